@@ -44,10 +44,12 @@ function(hc_bench name)
   target_compile_definitions(${name} PRIVATE HC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endfunction()
 
-# Adds each listed subdirectory that has a CMakeLists.txt.
+# Adds each listed subdirectory that has a CMakeLists.txt. HC_SKIP_DIRS (a list of folder
+# names) leaves some out, for building one module while another is in pieces.
+set(HC_SKIP_DIRS "" CACHE STRING "Module folders to leave out of this build")
 macro(hc_add_present_subdirs)
   foreach(sub ${ARGN})
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/CMakeLists.txt)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/CMakeLists.txt AND NOT sub IN_LIST HC_SKIP_DIRS)
       add_subdirectory(${sub})
     endif()
   endforeach()

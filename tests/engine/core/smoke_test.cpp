@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.hpp"
+
+namespace {
+using namespace hc;
+
+struct Rec : Component {
+    static std::vector<std::string>* log;
+    std::string tag;
+    int hits = 0;
+    void awake() override { log->push_back(tag + ":awake"); }
+    void onEnable() override { log->push_back(tag + ":enable"); }
+    void start() override { log->push_back(tag + ":start"); }
+    void update() override { log->push_back(tag + ":update"); }
+    void onDisable() override { log->push_back(tag + ":disable"); }
+    void onDestroy() override { log->push_back(tag + ":destroy"); }
+    void hit() { ++hits; }
+    static void reflect(TypeBuilder<Rec>& t) { t.field("tag", &Rec::tag).op("hit", &Rec::hit); }
+};
+std::vector<std::string>* Rec::log = nullptr;
+
+TEST(CoreSmoke, LifecycleAndInvoke) {
+    std::vector<std::string> log;
+    Rec::log = &log;
+    registerType<Rec>("Rec");
+    Engine e;
+    GameObject* g = e.createObject("a");
+    auto* r = g->addComponent<Rec>();
+    r->tag = "a";
+    e.frame(0.016f);
+    r->invoke("hit", 0.05f);
+    for (int i = 0; i < 5; ++i) e.frame(0.016f);
+    EXPECT_EQ(r->hits, 1);
+    Ref<Rec> ref(r);
+    e.destroy(g);
+    e.frame(0.016f);
+    EXPECT_FALSE(ref);
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(log[0], ":awake");
+}
+}  // namespace
