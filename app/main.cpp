@@ -1,0 +1,42 @@
+// housecat: the game, its headless runner and its tools.
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "app/runner.hpp"
+
+int main(int argc, char** argv) {
+    using namespace hc::app;
+    RunOptions o;
+    CLI::App cli{"Housecat: a 3D game in which you are a house cat."};
+    cli.set_help_flag("--help,-h", "Show this help");
+    cli.add_flag("--headless", o.headless, "Run without a window or sound (tests, scripted play)");
+    cli.add_option("--scene", o.scene, "Scene to start in (default: build position 0)");
+    auto* frames = cli.add_option("--frames", o.frames, "Simulated frames to run (headless)")
+                       ->check(CLI::NonNegativeNumber);
+    cli.add_option("--seconds", o.seconds, "Simulated seconds to run (headless)")
+        ->check(CLI::NonNegativeNumber)
+        ->excludes(frames);
+    cli.add_option("--fixed-dt", o.fixedDt, "Frame time in seconds for headless runs (default 1/60)")
+        ->check(CLI::Range(1e-4, 1.0));
+    cli.add_option("--seed", o.seed, "Seed of the random generator");
+    cli.add_option("--replay", o.replay, "Replay script to play")->check(CLI::ExistingFile);
+    cli.add_option("--dump", o.dump, "Write a JSON dump at the end (path, or - for stdout)");
+    cli.add_option("--profile", o.profile, "Player profile file");
+    cli.add_option("--system-language", o.systemLanguage, "Pretend the system language is NAME");
+    cli.add_option("--memory-mb", o.memoryMb, "Pretend the system memory is N MB")
+        ->check(CLI::PositiveNumber);
+    cli.add_option("--host-config", o.hostConfig, "Host answers (JSON)")->check(CLI::ExistingFile);
+    cli.add_option("--content", o.content, "Content folder")->check(CLI::ExistingDirectory);
+    cli.add_option("--screenshot", o.screenshot, "Write a PNG screenshot at the end (windowed)");
+    cli.add_flag("--verbose,-v", o.verbose, "Echo the whole log to stderr");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int code = cli.exit(e);
+        return code == 0 ? 0 : kBadArguments;
+    }
+    if (o.headless) return runHeadless(o);
+    std::cerr << "housecat: the windowed game is not built yet; run with --headless\n";
+    return kOk;
+}

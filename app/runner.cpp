@@ -1,0 +1,400 @@
+#include "app/runner.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/setup.hpp"
+#include "engine/core/input.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/random.hpp"
+#include "engine/host/host.hpp"
+#include "engine/scene/scene_loader.hpp"
+
+namespace hc::app {
+
+namespace {
+
+std::vector<std::string> splitWords(const std::string& s) {
+    std::vector<std::string> out;
+    std::istringstream in(s);
+    std::string w;
+    while (in >> w) out.push_back(w);
+    return out;
+}
+
+// The text after the first `n` words.
+std::string afterWords(const std::string& s, size_t n) {
+    size_t i = 0;
+    for (size_t w = 0; w < n; ++w) {
+        while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+        while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    }
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    return s.substr(i);
+}
+
+bool parseNumber(const std::string& s, double& out) {
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return !s.empty() && end && *end == '\0' && std::isfinite(out);
+}
+
+struct VerbSpec {
+    const char* verb;
+    size_t minArgs, maxArgs;  // fixed words after the verb (the rest is kept as text)
+};
+// message and set keep the rest of the line as their last argument.
+constexpr VerbSpec kVerbs[] = {
+    {"key", 2, 2},    {"axis", 2, 2},    {"click", 1, 1},    {"press", 1, 1}, {"release", 1, 1},
+    {"call", 3, 4},   {"set", 4, 99},    {"message", 2, 99}, {"load", 1, 1},  {"wait", 1, 1},
+    {"frames", 1, 1}, {"expect", 4, 99}, {"pointer", 3, 3},  {"log", 0, 99},
+};
+
+GameObject* findTarget(Engine& e, const std::string& path) {
+    if (GameObject* g = e.find(path)) return g;
+    // Inactive objects too, by path from a root.
+    GameObject* found = nullptr;
+    e.forEachObject([&](GameObject* g) {
+        if (!found &&
+            (g->path() == path || g->path() == (path.size() && path[0] == '/' ? path.substr(1) : path)))
+            found = g;
+    });
+    return found;
+}
+
+Json parseValueText(const std::string& text) {
+    Json j = Json::parse(text, nullptr, false);
+    if (j.is_discarded()) return Json(text);
+    return j;
+}
+
+bool jsonClose(const Json& a, const Json& b) {
+    if (a.is_number() && b.is_number())
+        return std::abs(a.get<double>() - b.get<double>()) <= 1e-4 * std::max(1.0, std::abs(b.get<double>()));
+    if (a.is_array() && b.is_array() && a.size() == b.size()) {
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!jsonClose(a[i], b[i])) return false;
+        return true;
+    }
+    return a == b;
+}
+
+class QuietReader : public FieldReader {
+  public:
+    std::string error;
+    void fail(const std::string& reason) override {
+        if (error.empty()) error = reason;
+    }
+    void resolveLater(const std::string& path, std::function<void(GameObject*)> done) override {
+        Engine* e = Engine::current();
+        done(e ? findTarget(*e, path) : nullptr);
+    }
+    void push(const std::string&) override {}
+    void pop() override {}
+};
+
+}  // namespace
+
+bool parseReplay(const std::string& text, const std::string& label, std::vector<ReplayCommand>& out,
+                 std::string& error) {
+    std::istringstream in(text);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        if (auto hash = line.find('#'); hash != std::string::npos && line.find_first_not_of(" \t") == hash)
+            continue;
+        auto words = splitWords(line);
+        if (words.empty()) continue;
+        ReplayCommand c;
+        c.line = n;
+        size_t first = 0;
+        if (words[0][0] == '@') {
+            double t;
+            if (!parseNumber(words[0].substr(1), t) || t < 0) {
+                error = label + ":" + std::to_string(n) + ": bad time \"" + words[0] + "\"";
+                return false;
+            }
+            c.at = t;
+            first = 1;
+        }
+        if (first >= words.size()) {
+            error = label + ":" + std::to_string(n) + ": a time needs a command";
+            return false;
+        }
+        c.verb = words[first];
+        const VerbSpec* spec = nullptr;
+        for (auto& v : kVerbs)
+            if (c.verb == v.verb) spec = &v;
+        if (!spec) {
+            error = label + ":" + std::to_string(n) + ": unknown command \"" + c.verb + "\"";
+            return false;
+        }
+        size_t argc = words.size() - first - 1;
+        if (argc < spec->minArgs || argc > spec->maxArgs) {
+            error = label + ":" + std::to_string(n) + ": \"" + c.verb + "\" takes " +
+                    std::to_string(spec->minArgs) + (spec->maxArgs != spec->minArgs ? " or more" : "") +
+                    " arguments";
+            return false;
+        }
+        c.args.assign(words.begin() + static_cast<long>(first) + 1, words.end());
+        size_t fixed = std::string_view(c.verb) == "message"     ? 2
+                       : (c.verb == "set" || c.verb == "expect") ? 3
+                                                                 : argc;
+        c.rest = afterWords(line, first + 1 + fixed);
+        double num;
+        if ((c.verb == "wait" || c.verb == "frames") && (!parseNumber(c.args[0], num) || num < 0)) {
+            error = label + ":" + std::to_string(n) + ": \"" + c.verb + "\" needs a non-negative number";
+            return false;
+        }
+        if (c.verb == "axis" && !parseNumber(c.args[1], num)) {
+            error = label + ":" + std::to_string(n) + ": \"axis\" needs a number";
+            return false;
+        }
+        if (c.verb == "key" && c.args[0] != "down" && c.args[0] != "up" && c.args[0] != "tap") {
+            error = label + ":" + std::to_string(n) + ": \"key\" takes down, up or tap";
+            return false;
+        }
+        if (c.verb == "key" && !keyFromName(c.args[1])) {
+            error = label + ":" + std::to_string(n) + ": unknown key \"" + c.args[1] + "\"";
+            return false;
+        }
+        out.push_back(std::move(c));
+    }
+    return true;
+}
+
+void ReplayRunner::stepFrame() {
+    engine_.frame(static_cast<float>(dt_));
+}
+
+void ReplayRunner::runUntil(double t) {
+    while (simTime() + dt_ * 0.5 < t && !engine_.quitRequested()) stepFrame();
+}
+
+bool ReplayRunner::run(const ReplayCommand& c, std::string& error) {
+    if (c.at) runUntil(*c.at);
+    const auto& a = c.args;
+    auto target = [&](const std::string& path) -> GameObject* {
+        GameObject* g = findTarget(engine_, path);
+        if (!g) error = "no object \"" + path + "\"";
+        return g;
+    };
+    if (c.verb == "key") {
+        Key k = *keyFromName(a[1]);
+        if (a[0] == "tap") {
+            Input::injectKey(k, true);
+            stepFrame();
+            Input::injectKey(k, false);
+        } else {
+            Input::injectKey(k, a[0] == "down");
+        }
+    } else if (c.verb == "axis") {
+        Input::setAxis(a[0], std::stof(a[1]));
+    } else if (c.verb == "click" || c.verb == "press" || c.verb == "release") {
+        GameObject* g = target(a[0]);
+        if (!g) return false;
+        const char* op = c.verb == "click" ? "pointerClick" : c.verb == "press" ? "pointerDown" : "pointerUp";
+        if (g->sendMessage(op) == 0) {
+            error = "\"" + a[0] + "\" has no control that takes a " + c.verb;
+            return false;
+        }
+    } else if (c.verb == "call") {
+        GameObject* g = target(a[0]);
+        if (!g) return false;
+        Component* comp = g->getComponent(a[1]);
+        if (!comp) {
+            error = "\"" + a[0] + "\" has no component " + a[1];
+            return false;
+        }
+        Value arg = a.size() > 3 ? Value(a[3]) : Value();
+        if (!comp->call(a[2], arg)) {
+            error = a[1] + " has no operation \"" + a[2] + "\"";
+            return false;
+        }
+    } else if (c.verb == "set" || c.verb == "expect") {
+        GameObject* g = target(a[0]);
+        if (!g) return false;
+        Component* comp = g->getComponent(a[1]);
+        const FieldInfo* f = comp ? comp->type()->findField(a[2]) : nullptr;
+        if (!f) {
+            error = "\"" + a[0] + "\" has no field " + a[1] + "." + a[2];
+            return false;
+        }
+        Json v = parseValueText(c.rest);
+        if (c.verb == "set") {
+            QuietReader r;
+            f->read(*comp, v, r);
+            if (!r.error.empty()) {
+                error = a[1] + "." + a[2] + ": " + r.error;
+                return false;
+            }
+        } else {
+            Json have = f->write(*comp);
+            if (!jsonClose(have, v)) {
+                error = "expected " + a[1] + "." + a[2] + " of \"" + a[0] + "\" to be " + v.dump() +
+                        " but it is " + have.dump();
+                return false;
+            }
+        }
+    } else if (c.verb == "message") {
+        engine_.postMessage(a[0], a[1], c.rest);
+    } else if (c.verb == "load") {
+        if (!engine_.loadScene(a[0])) {
+            error = "scene \"" + a[0] + "\" is not in the build";
+            return false;
+        }
+        stepFrame();
+        if (!engine_.lastLoadError().empty()) {
+            error = engine_.lastLoadError();
+            return false;
+        }
+    } else if (c.verb == "wait") {
+        runUntil(simTime() + std::stod(a[0]));
+    } else if (c.verb == "frames") {
+        for (long i = 0, n = std::stol(a[0]); i < n && !engine_.quitRequested(); ++i) stepFrame();
+    } else if (c.verb == "pointer") {
+        double x, y;
+        if (!parseNumber(a[0], x) || !parseNumber(a[1], y)) {
+            error = "pointer needs x y and down, up or move";
+            return false;
+        }
+        std::optional<bool> down;
+        if (a[2] == "down")
+            down = true;
+        else if (a[2] == "up")
+            down = false;
+        Input::injectPointer({static_cast<float>(x), static_cast<float>(y)}, down);
+    } else if (c.verb == "log") {
+        log::info("replay: {}", afterWords(c.rest, 0));
+    }
+    return true;
+}
+
+Json makeDump(Engine& e) {
+    Json d;
+    d["scene"] = e.activeScene().name;
+    d["frames"] = e.time().frameCount;
+    d["time"] = e.time().time;
+    d["unscaledTime"] = e.time().unscaledTime;
+    d["timeScale"] = e.time().timeScale;
+    Json objects = Json::array();
+    Json labels = Json::array();
+    e.forEachObject([&](GameObject* g) {
+        Json o;
+        o["path"] = g->path();
+        o["name"] = g->name();
+        o["tag"] = g->tag();
+        o["active"] = g->activeInHierarchy();
+        Vec3 p = g->position();
+        o["position"] = {p.x, p.y, p.z};
+        Json comps = Json::array();
+        for (auto& c : g->components()) {
+            if (!c->type()) continue;
+            Json cj;
+            cj["type"] = c->type()->name;
+            cj["enabled"] = c->enabled();
+            Json fields = Json::object();
+            for (auto& f : c->type()->fields) fields[f.name] = f.write(*c);
+            cj["fields"] = std::move(fields);
+            if (const FieldInfo* t = c->type()->findField("text");
+                t && t->typeName == typeid(std::string).name())
+                labels.push_back(
+                    {{"path", g->path()}, {"text", t->write(*c)}, {"active", g->activeInHierarchy()}});
+            comps.push_back(std::move(cj));
+        }
+        o["components"] = std::move(comps);
+        objects.push_back(std::move(o));
+    });
+    d["objects"] = std::move(objects);
+    d["labels"] = std::move(labels);
+    d["hostCalls"] = Json::array();
+    for (auto& s : e.subsystems()) s->dump(d);
+    d["log"] = log::recent();
+    return d;
+}
+
+std::filesystem::path contentDir(const RunOptions& o) {
+    if (!o.content.empty()) return o.content;
+    if (const char* env = std::getenv("HOUSECAT_CONTENT"); env && *env) return env;
+    return HC_CONTENT_DIR;
+}
+
+int runHeadless(const RunOptions& o) {
+    log::setEcho(o.verbose ? log::Level::Info : log::Level::Warning);
+    std::vector<ReplayCommand> commands;
+    if (!o.replay.empty()) {
+        std::ifstream in(o.replay);
+        if (!in) {
+            std::cerr << "housecat: cannot open replay " << o.replay << "\n";
+            return kBadArguments;
+        }
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::string err;
+        if (!parseReplay(ss.str(), o.replay.string(), commands, err)) {
+            std::cerr << "housecat: " << err << "\n";
+            return kBadArguments;
+        }
+    }
+
+    Random::seed(o.seed);
+    GameSession session;
+    std::string err;
+    if (!session.open(o, err)) {
+        std::cerr << "housecat: " << err << "\n";
+        return kContentError;
+    }
+    Engine& e = session.engine();
+    std::string first = o.scene.empty() ? (e.buildList().empty() ? "" : e.buildList().front()) : o.scene;
+    if (!e.loadScene(first)) {
+        std::cerr << "housecat: scene \"" << first << "\" is not in the build\n";
+        return kContentError;
+    }
+    ReplayRunner runner(e, o.fixedDt);
+    runner.stepFrame();
+    if (!e.lastLoadError().empty()) {
+        std::cerr << "housecat: " << e.lastLoadError() << "\n";
+        return kContentError;
+    }
+
+    int status = kOk;
+    for (auto& c : commands) {
+        if (e.quitRequested()) break;
+        if (!runner.run(c, err)) {
+            std::cerr << "housecat: " << o.replay.string() << ":" << c.line << ": " << err << "\n";
+            status = kFailed;
+            break;
+        }
+    }
+    if (status == kOk) {
+        if (o.frames) {
+            while (static_cast<int64_t>(e.time().frameCount) < *o.frames && !e.quitRequested())
+                runner.stepFrame();
+        } else if (o.seconds) {
+            runner.runUntil(*o.seconds);
+        } else if (commands.empty()) {
+            runner.runUntil(1.0);
+        }
+    }
+
+    if (!o.dump.empty()) {
+        std::string text = makeDump(e).dump(2, ' ', false, Json::error_handler_t::replace);
+        if (o.dump == "-") {
+            std::cout << text << "\n";
+        } else {
+            std::ofstream out(o.dump);
+            if (!out) {
+                std::cerr << "housecat: cannot write dump " << o.dump << "\n";
+                return kFailed;
+            }
+            out << text << "\n";
+        }
+    }
+    return status;
+}
+
+}  // namespace hc::app

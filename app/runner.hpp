@@ -1,0 +1,70 @@
+#pragma once
+// The headless runner: loads a scene, plays a replay script against it on simulated time
+// and writes a JSON dump of what happened.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.hpp"
+
+namespace hc::app {
+
+struct RunOptions {
+    bool headless = false;
+    std::string scene;  // empty: build position 0
+    std::optional<int64_t> frames;
+    std::optional<double> seconds;
+    double fixedDt = 1.0 / 60.0;
+    uint64_t seed = 1;
+    std::filesystem::path replay;
+    std::string dump;  // path, "-" for stdout, empty for none
+    std::filesystem::path profile;
+    std::string systemLanguage;
+    std::optional<int> memoryMb;
+    std::filesystem::path hostConfig;
+    std::filesystem::path content;
+    std::string screenshot;  // windowed scripted capture
+    bool verbose = false;
+};
+
+enum ExitCode { kOk = 0, kFailed = 1, kBadArguments = 2, kContentError = 3 };
+
+// One replay line.
+struct ReplayCommand {
+    int line = 0;
+    std::optional<double> at;  // "@T": run until simulated time T first
+    std::string verb;
+    std::vector<std::string> args;
+    std::string rest;  // the text after the verb's fixed arguments
+};
+
+// Parses a replay script; false with "file:line: reason" on a bad line.
+bool parseReplay(const std::string& text, const std::string& label, std::vector<ReplayCommand>& out,
+                 std::string& error);
+
+// Runs one command against the engine. Returns false with an error text on failure.
+// `advance` runs frames for `wait`/`frames`.
+class ReplayRunner {
+  public:
+    ReplayRunner(Engine& e, double fixedDt) : engine_(e), dt_(fixedDt) {}
+    bool run(const ReplayCommand& c, std::string& error);
+    void stepFrame();
+    void runUntil(double simTime);
+    double simTime() const { return engine_.time().unscaledTime; }
+
+  private:
+    Engine& engine_;
+    double dt_;
+};
+
+// The end-of-run document: scene, frames, time, objects with fields, labels, host calls, log.
+Json makeDump(Engine& e);
+
+// The content folder: --content, else $HOUSECAT_CONTENT, else the source tree's content/.
+std::filesystem::path contentDir(const RunOptions& o);
+
+int runHeadless(const RunOptions& o);
+
+}  // namespace hc::app
