@@ -1,0 +1,246 @@
+#include "engine/render/window.hpp"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/render/render_log.hpp"
+
+namespace hc {
+
+struct Window::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool ownsVideo = false;
+
+    ~Impl() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        if (ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
+namespace {
+
+std::string keyName(SDL_Scancode sc) {
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
+        return std::string(1, static_cast<char>('A' + (sc - SDL_SCANCODE_A)));
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
+        return "Num" + std::string(1, static_cast<char>('1' + (sc - SDL_SCANCODE_1)));
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
+        return "F" + std::to_string(1 + (sc - SDL_SCANCODE_F1));
+    switch (sc) {
+        case SDL_SCANCODE_0:
+            return "Num0";
+        case SDL_SCANCODE_ESCAPE:
+            return "Escape";
+        case SDL_SCANCODE_SPACE:
+            return "Space";
+        case SDL_SCANCODE_RETURN:
+            return "Return";
+        case SDL_SCANCODE_TAB:
+            return "Tab";
+        case SDL_SCANCODE_BACKSPACE:
+            return "Backspace";
+        case SDL_SCANCODE_LSHIFT:
+            return "LeftShift";
+        case SDL_SCANCODE_RSHIFT:
+            return "RightShift";
+        case SDL_SCANCODE_LCTRL:
+            return "LeftCtrl";
+        case SDL_SCANCODE_RCTRL:
+            return "RightCtrl";
+        case SDL_SCANCODE_UP:
+            return "Up";
+        case SDL_SCANCODE_DOWN:
+            return "Down";
+        case SDL_SCANCODE_LEFT:
+            return "Left";
+        case SDL_SCANCODE_RIGHT:
+            return "Right";
+        // Android's back button arrives as AC Back; it is the same action as Escape.
+        case SDL_SCANCODE_AC_BACK:
+            return "Escape";
+        default:
+            break;
+    }
+    std::string name = SDL_GetScancodeName(sc);
+    std::string out;
+    for (char c : name)
+        if (c != ' ') out += c;
+    return out.empty() ? "Unknown" + std::to_string(static_cast<int>(sc)) : out;
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& error) {
+    auto impl = std::make_unique<Impl>();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("SDL video init failed: ") + SDL_GetError() +
+                " (without a display set SDL_VIDEODRIVER=offscreen)";
+        return nullptr;
+    }
+    impl->ownsVideo = true;
+
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    flags |= config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+
+    // Try with multisampling first; some drivers (and EGL surfaces) offer none.
+    const int sampleChoices[2] = {config.msaaSamples, 0};
+    for (int samples : sampleChoices) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
+        impl->window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        std::max(config.size.x, 1), std::max(config.size.y, 1), flags);
+        if (impl->window) impl->context = SDL_GL_CreateContext(impl->window);
+        if (impl->context) break;
+        error = std::string("cannot create a window with an OpenGL 3.3 core context: ") + SDL_GetError();
+        if (impl->window) SDL_DestroyWindow(impl->window);
+        impl->window = nullptr;
+        if (samples == 0) break;
+    }
+    if (!impl->context) return nullptr;
+    if (epoxy_gl_version() < 33) {
+        error = "the OpenGL context is older than 3.3";
+        return nullptr;
+    }
+    error.clear();
+
+    std::unique_ptr<Window> w(new Window());
+    w->impl_ = std::move(impl);
+    w->driver_ = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    w->renderer_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    w->version_ = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    SDL_StopTextInput();
+    w->setVsync(config.vsync);
+    render::log(render::LogLevel::Info,
+                "window: " + w->driver_ + ", " + w->renderer_ + ", GL " + w->version_);
+    return w;
+}
+
+Window::~Window() = default;
+
+glm::ivec2 Window::size() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(impl_->window, &w, &h);
+    return {w, h};
+}
+
+glm::ivec2 Window::drawableSize() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    return {w, h};
+}
+
+void Window::setSize(glm::ivec2 s) {
+    SDL_SetWindowSize(impl_->window, std::max(s.x, 1), std::max(s.y, 1));
+}
+
+void Window::setTitle(const std::string& title) {
+    SDL_SetWindowTitle(impl_->window, title.c_str());
+}
+
+void Window::setVsync(bool on) {
+    // Adaptive vsync where offered, plain vsync otherwise.
+    if (on)
+        vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+    else
+        vsync_ = SDL_GL_SetSwapInterval(0) != 0;
+}
+
+void Window::setTextInput(bool on) {
+    if (on)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
+void Window::makeCurrent() {
+    SDL_GL_MakeCurrent(impl_->window, impl_->context);
+}
+
+void Window::swap() {
+    SDL_GL_SwapWindow(impl_->window);
+}
+
+std::vector<WindowEvent> Window::pollEvents() {
+    std::vector<WindowEvent> out;
+    const float height = static_cast<float>(size().y);
+    auto flipY = [height](int x, int y) {
+        return glm::vec2(static_cast<float>(x), height - static_cast<float>(y));
+    };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                out.emplace_back(QuitEvent{});
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    out.emplace_back(ResizeEvent{{e.window.data1, e.window.data2}, drawableSize()});
+                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                    out.emplace_back(FocusEvent{true});
+                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                    out.emplace_back(FocusEvent{false});
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                out.emplace_back(KeyEvent{keyName(e.key.keysym.scancode),
+                                          static_cast<int>(e.key.keysym.scancode), e.type == SDL_KEYDOWN,
+                                          e.key.repeat != 0});
+                break;
+            case SDL_TEXTINPUT:
+                out.emplace_back(TextEvent{e.text.text});
+                break;
+            case SDL_MOUSEMOTION:
+                out.emplace_back(
+                    MouseMoveEvent{flipY(e.motion.x, e.motion.y),
+                                   {static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel)},
+                                   e.motion.which == SDL_TOUCH_MOUSEID});
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                out.emplace_back(MouseButtonEvent{e.button.button, e.type == SDL_MOUSEBUTTONDOWN,
+                                                  flipY(e.button.x, e.button.y), e.button.clicks,
+                                                  e.button.which == SDL_TOUCH_MOUSEID});
+                break;
+            case SDL_MOUSEWHEEL: {
+                const float dir = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+                out.emplace_back(MouseWheelEvent{{e.wheel.preciseX * dir, e.wheel.preciseY * dir}});
+                break;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                TouchEvent t;
+                t.phase = e.type == SDL_FINGERDOWN     ? TouchEvent::Phase::Down
+                          : e.type == SDL_FINGERMOTION ? TouchEvent::Phase::Move
+                                                       : TouchEvent::Phase::Up;
+                t.finger = static_cast<int64_t>(e.tfinger.fingerId);
+                t.position = {e.tfinger.x, 1.0f - e.tfinger.y};
+                t.delta = {e.tfinger.dx, -e.tfinger.dy};
+                t.pressure = e.tfinger.pressure;
+                out.emplace_back(t);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return out;
+}
+
+}  // namespace hc

@@ -1,0 +1,113 @@
+#pragma once
+// The game window: an SDL2 window with an OpenGL 3.3 core context, and its events as
+// plain structs, so the input model never sees SDL.
+//
+// Without a display, run with SDL_VIDEODRIVER=offscreen: SDL then renders through EGL
+// into an off-screen surface (Mesa llvmpipe), and everything here works the same.
+//
+// Coordinates: pointer positions are window pixels with the origin at the bottom-left,
+// like the GL viewport and the UI. Touch positions are normalized 0..1, same origin.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace hc {
+
+struct QuitEvent {};
+// The window's new size in window pixels and the drawable size in framebuffer pixels.
+struct ResizeEvent {
+    glm::ivec2 size{0};
+    glm::ivec2 drawableSize{0};
+};
+struct FocusEvent {
+    bool gained = false;
+};
+struct KeyEvent {
+    // Layout-independent key name: "A".."Z", "Num0".."Num9", "F1".."F12", "Escape",
+    // "Space", "Return", "Tab", "Backspace", "LeftShift", "RightShift", "LeftCtrl",
+    // "RightCtrl", "Up", "Down", "Left", "Right"; other keys use their scancode name
+    // without spaces (for example "KeypadEnter").
+    std::string key;
+    int scancode = 0;  // USB HID usage id of the physical key
+    bool down = false;
+    bool repeat = false;
+};
+struct TextEvent {
+    std::string text;  // UTF-8
+};
+struct MouseMoveEvent {
+    glm::vec2 position{0.0f};
+    glm::vec2 delta{0.0f};   // y up
+    bool fromTouch = false;  // synthesized by the system from a finger
+};
+struct MouseButtonEvent {
+    int button = 1;  // 1 left, 2 middle, 3 right
+    bool down = false;
+    glm::vec2 position{0.0f};
+    int clicks = 1;
+    bool fromTouch = false;
+};
+struct MouseWheelEvent {
+    glm::vec2 delta{0.0f};  // y > 0 away from the user
+};
+struct TouchEvent {
+    enum class Phase { Down, Move, Up };
+    Phase phase = Phase::Down;
+    int64_t finger = 0;
+    glm::vec2 position{0.0f};  // 0..1, origin bottom-left
+    glm::vec2 delta{0.0f};     // normalized, y up
+    float pressure = 1.0f;
+};
+
+using WindowEvent = std::variant<QuitEvent, ResizeEvent, FocusEvent, KeyEvent, TextEvent, MouseMoveEvent,
+                                 MouseButtonEvent, MouseWheelEvent, TouchEvent>;
+
+struct WindowConfig {
+    std::string title = "Housecat";
+    glm::ivec2 size{1280, 720};
+    bool resizable = true;
+    bool vsync = true;
+    bool hidden = false;
+    int msaaSamples = 4;  // 0 disables; falls back to none when unavailable
+};
+
+class Window {
+  public:
+    // Opens the window and makes its GL context current. Returns null and fills `error`
+    // when SDL, the window or a GL 3.3 core context cannot be had.
+    static std::unique_ptr<Window> create(const WindowConfig& config, std::string& error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    glm::ivec2 size() const;
+    glm::ivec2 drawableSize() const;
+    void setSize(glm::ivec2 size);
+    void setTitle(const std::string& title);
+    bool vsync() const { return vsync_; }
+    void setVsync(bool on);
+    // Text events flow only while text input is on (off by default).
+    void setTextInput(bool on);
+
+    // Drains every pending event. Call once per frame on the main thread.
+    std::vector<WindowEvent> pollEvents();
+    void swap();
+    void makeCurrent();
+
+    const std::string& videoDriver() const { return driver_; }
+    const std::string& glRenderer() const { return renderer_; }
+    const std::string& glVersion() const { return version_; }
+
+  private:
+    Window() = default;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    bool vsync_ = false;
+    std::string driver_, renderer_, version_;
+};
+
+}  // namespace hc
