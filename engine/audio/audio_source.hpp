@@ -1,5 +1,6 @@
 #pragma once
 // Scene components over the audio engine: sources that play named clips, the listener.
+#include <functional>
 #include <string>
 
 #include "engine/core/engine.hpp"
