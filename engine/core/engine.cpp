@@ -194,7 +194,11 @@ void Engine::flushDestroys() {
                 c->onDisable();
             }
             stopRoutines(c);
-            if (c->awoken_) c->onDestroy();
+            // Cleared so that its object's destruction in the same flush does not repeat it.
+            if (c->awoken_) {
+                c->awoken_ = false;
+                c->onDestroy();
+            }
         }
         for (GameObject* go : objs) {
             if (go->activeInHierarchy() || true) notifyDisable(go, true);
