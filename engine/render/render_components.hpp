@@ -15,7 +15,7 @@ struct Image;
 
 // Named CPU-side assets, made by code (content) or loaded; the render system uploads them.
 class MeshLibrary {
-public:
+  public:
     // Built-ins: "box", "sphere", "capsule", "cylinder", "cone", "plane", "quad", "torus".
     static void add(const std::string& name, std::shared_ptr<const Mesh> mesh);
     // A maker runs on first use of the name.
@@ -25,7 +25,7 @@ public:
 };
 
 class TextureLibrary {
-public:
+  public:
     static void add(const std::string& name, std::shared_ptr<const Image> image);
     static void addMaker(const std::string& name, std::function<std::shared_ptr<const Image>()> make);
     static std::shared_ptr<const Image> get(const std::string& name);  // null when unknown
@@ -37,7 +37,7 @@ struct MaterialDesc {
     Color color{1, 1, 1, 1};
     std::string mainTexture;
     std::map<std::string, std::string> textures;  // "_BlendTex1", "_BlendTex2", ...
-    bool smooth = false;  // flat shading by default: the low-poly look
+    bool smooth = false;                          // flat shading by default: the low-poly look
     bool unlit = false;
     bool transparent = false;
 
@@ -54,7 +54,7 @@ struct FieldCodec<MaterialDesc> {
 };
 
 class MeshRenderer : public Component {
-public:
+  public:
     std::string mesh = "box";
     MaterialDesc material;
     bool castShadows = true;
@@ -68,7 +68,7 @@ public:
 };
 
 class Camera : public Component {
-public:
+  public:
     float fieldOfView = 60.0f;
     float nearClip = 0.1f;
     float farClip = 300.0f;
@@ -84,7 +84,7 @@ public:
 };
 
 class Light : public Component {
-public:
+  public:
     Color color{1.0f, 0.96f, 0.88f, 1};
     float intensity = 1.0f;
     bool shadows = true;
@@ -101,9 +101,14 @@ struct RenderSettingsState {
     Color ambient{0.42f, 0.45f, 0.52f, 1};
 };
 class RenderSettings : public Component {
-public:
-    RenderSettingsState settings;
-    void onEnable() override;
+  public:
+    bool fog = false;
+    Color fogColor{0.75f, 0.82f, 0.9f, 1};
+    int fogMode = 0;
+    float fogStart = 15, fogEnd = 80, fogDensity = 0.02f;
+    Color ambient{0.42f, 0.45f, 0.52f, 1};
+
+    void onEnable() override;  // applies this scene's look
     static RenderSettingsState& current();
     static void reflect(TypeBuilder<RenderSettings>& t);
 };
@@ -111,7 +116,7 @@ public:
 // Quality level 0..5 with presets: shadow distance and resolution, level-of-detail bias and
 // master texture limit (0 full, 1 half, 2 quarter resolution).
 class QualitySettings {
-public:
+  public:
     static int level();
     static void setLevel(int level);
     static int count() { return 6; }
