@@ -603,7 +603,8 @@ void Engine::runInvokes() {
         if (it == invokes_.end() || it->dead) continue;
         Component* c = it->target.get();
         NameId op = it->op;
-        if (!c || c->destroyed_) {
+        // Destroyed this frame counts as destroyed: the flush is only pending.
+        if (!c || c->destroyed_ || c->go_->destroying_) {
             it->dead = true;
             continue;
         }
@@ -702,7 +703,7 @@ void Engine::runRoutines() {
         Routine& r = routines_[i];
         if (r.dead) continue;
         Component* owner = r.owner.get();
-        if (!owner || owner->destroyed_ || !owner->go_->activeInHierarchy()) {
+        if (!owner || owner->destroyed_ || owner->go_->destroying_ || !owner->go_->activeInHierarchy()) {
             r.dead = true;
             continue;
         }
