@@ -3,17 +3,15 @@
 #include <functional>
 #include <string>
 
+#include "engine/audio/audio_engine.hpp"
 #include "engine/core/engine.hpp"
 
 namespace hc {
 
-class AudioEngine;
-class AudioClip;
-
 // Clips by name: made by code (content/audio registers every game sound and track) or
 // loaded from files. Makers run on first use.
 class AudioClips {
-public:
+  public:
     static void addMaker(const std::string& name, std::function<AudioClip()> make);
     static void add(const std::string& name, const AudioClip& clip);
     static const AudioClip* get(const std::string& name);  // null when unknown (logged once)
@@ -21,7 +19,7 @@ public:
 };
 
 class AudioSource : public Component {
-public:
+  public:
     std::string clip;  // clip name
     float volume = 1.0f;
     float pitch = 1.0f;
@@ -48,10 +46,15 @@ public:
     static void reflect(TypeBuilder<AudioSource>& t);
 
     static void playClipAtPoint(const std::string& clipName, const Vec3& at, float volume = 1.0f);
+
+  private:
+    SourceId source(bool create) const;
+    void apply(SourceId id) const;
+    mutable SourceId source_;
 };
 
 class AudioListener {
-public:
+  public:
     static float volume();
     static void setVolume(float v);
 };

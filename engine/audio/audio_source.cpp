@@ -1,0 +1,220 @@
+#include "engine/audio/audio_source.hpp"
+
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "engine/audio/audio_engine.hpp"
+#include "engine/core/log.hpp"
+
+namespace hc {
+
+namespace {
+struct ClipStore {
+    std::mutex m;
+    std::map<std::string, AudioClip> clips;
+    std::map<std::string, std::function<AudioClip()>> makers;
+    std::set<std::string> reported;
+};
+ClipStore& store() {
+    static ClipStore s;
+    return s;
+}
+}  // namespace
+
+class AudioSystem : public Subsystem {
+  public:
+    explicit AudioSystem(std::unique_ptr<AudioBackend> backend) : audio(std::move(backend)) {}
+    void endFrame() override {
+        Engine* e = Engine::current();
+        if (!e) return;
+        // The listener rides on the main camera.
+        if (GameObject* cam = e->findWithTag("MainCamera")) audio.setListenerPosition(cam->position());
+        audio.update(e->time().unscaledDeltaTime);
+    }
+    void dump(Json& out) override {
+        Json v = Json::array();
+        for (auto& i : audio.voices())
+            v.push_back({{"clip", i.clip}, {"time", i.time}, {"loop", i.loop}, {"oneShot", i.oneShot}});
+        out["audio"] = {{"listenerVolume", audio.listenerVolume()}, {"playing", std::move(v)}};
+    }
+    AudioEngine audio;
+};
+
+namespace {
+AudioEngine* engineAudio() {
+    Engine* e = Engine::current();
+    AudioSystem* s = e ? e->subsystem<AudioSystem>() : nullptr;
+    return s ? &s->audio : nullptr;
+}
+}  // namespace
+
+AudioSystem& addAudio(Engine& e, bool realOutput) {
+    auto backend = realOutput ? makeSdlMixerBackend([](std::string_view msg) { log::warn("audio: {}", msg); })
+                              : makeSilentBackend();
+    return e.addSubsystem<AudioSystem>(std::move(backend));
+}
+
+void AudioClips::addMaker(const std::string& name, std::function<AudioClip()> make) {
+    auto& s = store();
+    std::lock_guard lock(s.m);
+    s.makers[name] = std::move(make);
+}
+
+void AudioClips::add(const std::string& name, const AudioClip& clip) {
+    auto& s = store();
+    std::lock_guard lock(s.m);
+    s.clips[name] = clip;
+}
+
+const AudioClip* AudioClips::get(const std::string& name) {
+    if (name.empty()) return nullptr;
+    auto& s = store();
+    std::function<AudioClip()> make;
+    {
+        std::lock_guard lock(s.m);
+        if (auto it = s.clips.find(name); it != s.clips.end()) return &it->second;
+        auto mk = s.makers.find(name);
+        if (mk == s.makers.end()) {
+            if (s.reported.insert(name).second) log::warn("audio clip \"{}\" is unknown", name);
+            return nullptr;
+        }
+        make = mk->second;
+    }
+    AudioClip clip = make();
+    std::lock_guard lock(s.m);
+    return &(s.clips[name] = std::move(clip));
+}
+
+bool AudioClips::has(const std::string& name) {
+    auto& s = store();
+    std::lock_guard lock(s.m);
+    return s.clips.count(name) || s.makers.count(name);
+}
+
+float AudioListener::volume() {
+    AudioEngine* a = engineAudio();
+    return a ? a->listenerVolume() : 1.0f;
+}
+void AudioListener::setVolume(float v) {
+    if (AudioEngine* a = engineAudio()) a->setListenerVolume(v);
+}
+
+// ---- AudioSource ----
+
+SourceId AudioSource::source(bool create) const {
+    AudioEngine* a = engineAudio();
+    if (!a) return {};
+    if (source_ && a->valid(source_)) return source_;
+    if (create) source_ = a->createSource();
+    return create ? source_ : SourceId{};
+}
+
+void AudioSource::apply(SourceId id) const {
+    AudioEngine* a = engineAudio();
+    if (!a || !id) return;
+    a->setVolume(id, volume);
+    a->setPitch(id, pitch);
+    a->setLoop(id, loop);
+    a->setIgnoreListenerVolume(id, ignoreListenerVolume);
+    if (const AudioClip* c = AudioClips::get(clip)) a->setClip(id, *c);
+}
+
+void AudioSource::awake() {
+    apply(source(true));
+}
+
+void AudioSource::start() {
+    if (playOnAwake) play();
+}
+
+void AudioSource::play() {
+    SourceId id = source(true);
+    apply(id);
+    if (AudioEngine* a = engineAudio()) a->play(id);
+}
+
+void AudioSource::stop() {
+    if (AudioEngine* a = engineAudio()) a->stop(source(false));
+}
+
+bool AudioSource::isPlaying() const {
+    AudioEngine* a = engineAudio();
+    return a && a->isPlaying(source(false));
+}
+
+double AudioSource::time() const {
+    AudioEngine* a = engineAudio();
+    return a ? a->time(source(false)) : 0.0;
+}
+
+void AudioSource::playOneShot(const std::string& clipName, float volumeScale) {
+    AudioEngine* a = engineAudio();
+    const AudioClip* c = AudioClips::get(clipName);
+    if (!a || !c) return;
+    SourceId id = source(true);
+    apply(id);
+    a->playOneShot(id, *c, volumeScale);
+}
+
+void AudioSource::setClip(const std::string& name) {
+    clip = name;
+    if (AudioEngine* a = engineAudio())
+        if (const AudioClip* c = AudioClips::get(name)) a->setClip(source(true), *c);
+}
+
+void AudioSource::setVolume(float v) {
+    volume = v;
+    if (AudioEngine* a = engineAudio()) a->setVolume(source(true), v);
+}
+
+void AudioSource::setLoop(bool on) {
+    loop = on;
+    if (AudioEngine* a = engineAudio()) a->setLoop(source(true), on);
+}
+
+void AudioSource::setIgnoreListenerVolume(bool on) {
+    ignoreListenerVolume = on;
+    if (AudioEngine* a = engineAudio()) a->setIgnoreListenerVolume(source(true), on);
+}
+
+void AudioSource::update() {
+    // Scene edits and replays may change the fields directly.
+    if (AudioEngine* a = engineAudio()) {
+        SourceId id = source(false);
+        if (id && a->volume(id) != volume) a->setVolume(id, volume);
+    }
+}
+
+void AudioSource::onDisable() {
+    stop();
+}
+
+void AudioSource::onDestroy() {
+    if (AudioEngine* a = engineAudio()) a->destroySource(source_);
+    source_ = {};
+}
+
+void AudioSource::playClipAtPoint(const std::string& clipName, const Vec3& at, float vol) {
+    AudioEngine* a = engineAudio();
+    const AudioClip* c = AudioClips::get(clipName);
+    if (a && c) a->playClipAtPoint(*c, at, vol);
+}
+
+void AudioSource::reflect(TypeBuilder<AudioSource>& t) {
+    t.field("clip", &AudioSource::clip)
+        .field("volume", &AudioSource::volume)
+        .field("pitch", &AudioSource::pitch)
+        .field("loop", &AudioSource::loop)
+        .field("playOnAwake", &AudioSource::playOnAwake)
+        .field("ignoreListenerVolume", &AudioSource::ignoreListenerVolume)
+        .field("spatial", &AudioSource::spatial)
+        .op("Play", &AudioSource::play)
+        .op("Stop", &AudioSource::stop);
+}
+
+void registerAudioTypes() {
+    registerType<AudioSource>("AudioSource");
+}
+
+}  // namespace hc
