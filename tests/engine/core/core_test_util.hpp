@@ -41,11 +41,12 @@ struct FrameMarks : Subsystem {
 struct Probe : Component {
     enum Hook { Awake, Enable, Disable, Start, Fixed, Update, Late, Destroy, HookCount };
     std::function<void(Probe&)> on[HookCount];
-    std::string label;  // used instead of the object name when set
+    std::string label;        // used instead of the object name when set
+    bool recordHooks = true;  // false: only operations are recorded (actions still run)
 
     std::string who() const { return label.empty() ? gameObject()->name() : label; }
     void fire(Hook h, const char* name) {
-        Recorder::add(who() + ":" + name);
+        if (recordHooks) Recorder::add(who() + ":" + name);
         if (on[h]) {
             auto f = on[h];  // the action may replace itself
             f(*this);
@@ -95,6 +96,13 @@ inline void registerTestTypes() {
 // Creates an active object carrying a probe.
 inline Probe* makeProbe(Engine& e, const std::string& name, GameObject* parent = nullptr) {
     return e.createObject(name, parent)->addComponent<Probe>();
+}
+
+// A probe that records only the operations called on it.
+inline Probe* makeTarget(Engine& e, const std::string& name, GameObject* parent = nullptr) {
+    Probe* p = makeProbe(e, name, parent);
+    p->recordHooks = false;
+    return p;
 }
 
 // A scene source whose scenes are built by test code. `prepare` runs on the loader thread;
