@@ -706,7 +706,10 @@ std::optional<TextureInfo> Renderer::textureInfo(TextureId id) const {
     const TextureSlot* t = lookupSlot(impl_->textures, id);
     if (!t) return std::nullopt;
     const int base = t->options.mipmaps ? std::min(impl_->textureLimit, t->levels - 1) : 0;
-    return TextureInfo{t->size, {std::max(t->size.x >> base, 1), std::max(t->size.y >> base, 1)}, t->levels};
+    return TextureInfo{t->size,
+                       {std::max(t->size.x >> base, 1), std::max(t->size.y >> base, 1)},
+                       t->levels,
+                       t->options.srgb};
 }
 
 void Renderer::setTextureLimit(int limit) {

@@ -52,6 +52,7 @@ struct TextureInfo {
     glm::ivec2 size{0};       // as uploaded
     glm::ivec2 drawnSize{0};  // after the master texture limit
     int mipLevels = 1;
+    bool srgb = true;
 };
 
 enum class Shading { Flat, Smooth };
