@@ -588,8 +588,14 @@ TEST(ProfileStoreCrash, KilledWriterNeverLosesAReturnedWrite) {
             for (ssize_t i = 0; i < n / 4; ++i) reported = buf[i] + 1;
             return true;
         };
+        // Odd rounds kill at a random moment after the start (some land while opening); even rounds
+        // wait for the first returned write so that most kills hit a writer in full flow.
+        if (round % 2 == 0) {
+            const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (reported == 0 && std::chrono::steady_clock::now() < patience) drain(100);
+        }
         const auto deadline = std::chrono::steady_clock::now() +
-                              std::chrono::microseconds(std::uniform_int_distribution<int>(500, 30000)(rng));
+                              std::chrono::microseconds(std::uniform_int_distribution<int>(0, 20000)(rng));
         while (std::chrono::steady_clock::now() < deadline) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
@@ -621,7 +627,7 @@ TEST(ProfileStoreCrash, KilledWriterNeverLosesAReturnedWrite) {
     }
     std::printf("30 kills, %d while writing, %llu returned writes checked\n", midRunKills,
                 static_cast<unsigned long long>(totalReturned));
-    EXPECT_GE(midRunKills, 20) << "too few kills landed while writes were running";
+    EXPECT_GE(midRunKills, 15) << "too few kills landed while writes were running";
     EXPECT_TRUE(damagedCopies(dir.path()).empty());
 }
 
