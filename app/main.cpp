@@ -4,11 +4,19 @@
 #include <iostream>
 
 #include "app/runner.hpp"
+#include "engine/services/profile_cli.hpp"
 
 int main(int argc, char** argv) {
     using namespace hc::app;
+    // `housecat profile ...`: the player profile tool, for players and support.
+    if (argc > 1 && std::string_view(argv[1]) == "profile") {
+        std::vector<std::string> args(argv + 2, argv + argc);
+        return hc::runProfileCommand(args, std::cin, std::cout, std::cerr);
+    }
     RunOptions o;
-    CLI::App cli{"Housecat: a 3D game in which you are a house cat."};
+    CLI::App cli{
+        "Housecat: a 3D game in which you are a house cat.\n  housecat profile --help   the player profile "
+        "tool"};
     cli.set_help_flag("--help,-h", "Show this help");
     cli.add_flag("--headless", o.headless, "Run without a window or sound (tests, scripted play)");
     cli.add_option("--scene", o.scene, "Scene to start in (default: build position 0)");

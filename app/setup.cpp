@@ -1,8 +1,14 @@
 #include "app/setup.hpp"
 
+#include <algorithm>
+
 #include "engine/core/joystick.hpp"
 #include "engine/core/log.hpp"
 #include "engine/host/host.hpp"
+#include "engine/services/log_sink.hpp"
+#include "engine/services/platform.hpp"
+#include "engine/services/prefs.hpp"
+#include "engine/services/profile_store.hpp"
 
 namespace hc::app {
 
@@ -10,18 +16,45 @@ void registerAllTypes() {
     registerCoreTypes();
 }
 
-struct GameSession::Services {};
+struct GameSession::Services {
+    std::unique_ptr<ProfileStore> store;
+    ~Services() { Prefs::use(nullptr); }
+};
 
 GameSession::GameSession() = default;
 
 GameSession::~GameSession() {
     engine_.reset();
+    services_.reset();
     HostBridge::setHost(nullptr);
     if (ContentLibrary::current() == content_.get()) ContentLibrary::setCurrent(nullptr);
 }
 
 bool GameSession::open(const RunOptions& o, std::string& error) {
     registerAllTypes();
+    services::setLogSink([](int level, std::string_view text) {
+        log::write(static_cast<log::Level>(std::clamp(level, 0, 3)), text);
+    });
+    platform::setSystemLanguageOverride(o.systemLanguage.empty() ? std::nullopt
+                                                                 : std::optional(o.systemLanguage));
+    platform::setSystemMemoryOverride(o.memoryMb);
+    services_ = std::make_unique<Services>();
+    // Headless runs are for tests and bots: they never touch the player's own profile unless
+    // one is named.
+    std::filesystem::path profile = o.profile;
+    if (profile.empty() && !o.headless) profile = defaultProfilePath();
+    if (profile.empty())
+        services_->store = std::make_unique<ProfileStore>();
+    else {
+        try {
+            services_->store = std::make_unique<ProfileStore>(profile);
+        } catch (const std::exception& e) {
+            error = "cannot open the profile " + profile.string() + ": " + e.what();
+            return false;
+        }
+    }
+    Prefs::use(services_->store.get());
+
     engine_ = std::make_unique<Engine>();
     content_ = std::make_unique<ContentLibrary>(contentDir(o));
     ContentLibrary::setCurrent(content_.get());
@@ -36,7 +69,6 @@ bool GameSession::open(const RunOptions& o, std::string& error) {
     HostBridge::setHost(std::move(host));
     HostBridge::clearCalls();
     engine_->addSubsystem<HostSubsystem>(*engine_);
-    services_ = std::make_unique<Services>();
     return true;
 }
 
