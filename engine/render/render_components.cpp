@@ -181,7 +181,8 @@ void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) {
         .field("castShadows", &MeshRenderer::castShadows)
         .field("receiveShadows", &MeshRenderer::receiveShadows)
         .field("billboard", &MeshRenderer::billboard)
-        .field("layer", &MeshRenderer::layer);
+        .field("layer", &MeshRenderer::layer)
+        .field("materialFrom", &MeshRenderer::materialFrom);
 }
 
 Camera* Camera::main() {

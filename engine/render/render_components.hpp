@@ -61,6 +61,14 @@ class MeshRenderer : public Component {
     bool receiveShadows = true;
     int billboard = 0;  // 0 none, 1 facing the camera, 2 upright facing the camera
     int layer = 1;      // bit mask matched against camera culling masks
+    // Draw with another renderer's material (the parts of a cat share its body's skin).
+    Ref<MeshRenderer> materialFrom;
+
+    // The material actually drawn: materialFrom's when set and alive, else the own one.
+    const MaterialDesc& effectiveMaterial() const {
+        const MeshRenderer* m = materialFrom.get();
+        return m && m != this ? m->material : material;
+    }
 
     // A scene-shared material by name would be overkill here: each renderer owns its copy.
     MaterialDesc& mat() { return material; }
