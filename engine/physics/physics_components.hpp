@@ -51,7 +51,7 @@ struct RaycastHit {
 // A body. Static colliders need none; an object with colliders and a Rigidbody (on itself or
 // a parent) moves with the simulation (dynamic) or drives it (kinematic).
 class Rigidbody : public Component {
-public:
+  public:
     float mass = 1.0f;
     float drag = 0.0f;
     float angularDrag = 0.05f;
@@ -82,7 +82,7 @@ public:
 };
 
 class Collider : public Component {
-public:
+  public:
     bool isTrigger = false;
     Vec3 center{0.0f};
     Rigidbody* attachedRigidbody() const;
@@ -96,19 +96,19 @@ public:
 };
 
 class BoxCollider : public Collider {
-public:
+  public:
     Vec3 size{1.0f};
     static void reflect(TypeBuilder<BoxCollider>& t);
 };
 
 class SphereCollider : public Collider {
-public:
+  public:
     float radius = 0.5f;
     static void reflect(TypeBuilder<SphereCollider>& t);
 };
 
 class CapsuleCollider : public Collider {
-public:
+  public:
     float radius = 0.5f;
     float height = 2.0f;
     int direction = 1;  // 0 x, 1 y, 2 z
@@ -117,7 +117,7 @@ public:
 
 // A convex hull of a procedural mesh (see the render module's mesh names) or of given points.
 class MeshCollider : public Collider {
-public:
+  public:
     std::string mesh;
     std::vector<Vec3> points;
     bool convex = true;
@@ -128,7 +128,7 @@ enum CollisionFlags { CollidedNone = 0, CollidedSides = 1, CollidedAbove = 2, Co
 
 // Our kinematic capsule mover: collide-and-slide with skin width, step offset and slope limit.
 class CharacterController : public Collider, public MotionReceiver {
-public:
+  public:
     float slopeLimit = 45.0f;  // degrees
     float stepOffset = 0.3f;
     float skinWidth = 0.08f;

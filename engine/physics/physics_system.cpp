@@ -1,0 +1,691 @@
+// The physics system: maps scene colliders and bodies onto the physics world, keeps them in
+// step with their objects and dispatches contacts to behaviours with handles.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+#include "engine/core/log.hpp"
+#include "engine/physics/physics_components.hpp"
+#include "engine/physics/world.hpp"
+
+namespace hc {
+
+namespace {
+
+uint64_t packId(const Object* o) {
+    auto id = o->handleId();
+    return (static_cast<uint64_t>(id.index) << 32) | id.gen;
+}
+
+template <class T>
+T* unpack(uint64_t v) {
+    HandleTable::Id id{static_cast<uint32_t>(v >> 32), static_cast<uint32_t>(v & 0xffffffffu)};
+    return dynamic_cast<T*>(HandleTable::lookup(id));
+}
+
+physics::Pose poseOf(const GameObject* g) {
+    return {g->position(), g->rotation()};
+}
+
+}  // namespace
+
+class PhysicsSystem : public Subsystem {
+  public:
+    explicit PhysicsSystem(Engine& e) : engine_(e) {}
+    ~PhysicsSystem() override = default;
+
+    physics::World world;
+
+    // Body owners: a Rigidbody, a CharacterController (its own capsule), the colliders
+    // carried by a controller's object (a kinematic body), or a static collider's object.
+    enum class OwnerKind { Rigid, Controller, Carried, Static };
+    struct BodyRec {
+        OwnerKind kind;
+        Ref<Object> owner;  // Rigidbody, CharacterController, or GameObject
+        Ref<GameObject> object;
+        physics::BodyId id;
+        uint64_t writtenVersion = 0;  // transform version we last wrote or read
+        std::vector<Ref<Collider>> colliders;
+        bool kinematic = false;
+    };
+
+    void markDirty() { dirty_ = true; }
+
+    void addCollider(Collider* c) {
+        if (std::find(colliders_.begin(), colliders_.end(), Ref<Collider>(c)) == colliders_.end())
+            colliders_.emplace_back(c);
+        dirty_ = true;
+    }
+    void removeCollider(Collider* c) {
+        std::erase_if(colliders_, [c](const Ref<Collider>& r) { return !r || r.get() == c; });
+        dirty_ = true;
+        // Pull it out of its body now so no event names it afterwards.
+        for (auto it = bodies_.begin(); it != bodies_.end(); ++it) {
+            auto& cols = it->second.colliders;
+            if (std::any_of(cols.begin(), cols.end(), [c](auto& r) { return r.get() == c; })) {
+                destroyBody(it->second);
+                bodies_.erase(it);
+                break;
+            }
+        }
+    }
+
+    // ---- ownership ----
+
+    struct OwnerKey {
+        OwnerKind kind;
+        Object* owner;
+        GameObject* object;
+    };
+
+    static OwnerKey ownerOf(Collider* c) {
+        if (auto* cc = dynamic_cast<CharacterController*>(c))
+            return {OwnerKind::Controller, cc, cc->gameObject()};
+        for (GameObject* g = c->gameObject(); g; g = g->parent()) {
+            if (auto* rb = g->getComponent<Rigidbody>(); rb && rb->enabled())
+                return {OwnerKind::Rigid, rb, g};
+            auto* cc = g->getComponent<CharacterController>();
+            if (cc && cc->isActiveAndEnabled()) return {OwnerKind::Carried, cc, g};
+        }
+        return {OwnerKind::Static, c->gameObject(), c->gameObject()};
+    }
+
+    static uint64_t keyOf(const OwnerKey& k) {
+        return packId(k.owner) ^ (static_cast<uint64_t>(k.kind) << 62);
+    }
+
+    void destroyBody(BodyRec& b) {
+        if (b.id) world.removeBody(b.id);
+        b.id = {};
+        if (auto* rb = dynamic_cast<Rigidbody*>(b.owner.get())) rb->bodyId = 0;
+    }
+
+    physics::ShapeDesc shapeFor(Collider* c, GameObject* bodyObj) {
+        GameObject* g = c->gameObject();
+        Vec3 s = g->lossyScale();
+        Vec3 as = glm::abs(s);
+        // Offset of the collider object within the body object, plus the collider centre.
+        Quat relRot = glm::inverse(bodyObj->rotation()) * g->rotation();
+        Vec3 relPos =
+            glm::inverse(bodyObj->rotation()) * (g->transformPoint(c->center) - bodyObj->position());
+        physics::ShapeDesc d;
+        if (auto* b = dynamic_cast<BoxCollider*>(c)) {
+            d = physics::ShapeDesc::box(glm::max(as * b->size * 0.5f, Vec3(0.001f)));
+        } else if (auto* sp = dynamic_cast<SphereCollider*>(c)) {
+            d = physics::ShapeDesc::sphere(std::max(0.001f, sp->radius * std::max({as.x, as.y, as.z})));
+        } else if (auto* cap = dynamic_cast<CapsuleCollider*>(c)) {
+            float axisScale = cap->direction == 0 ? as.x : cap->direction == 2 ? as.z : as.y;
+            float radScale = cap->direction == 0   ? std::max(as.y, as.z)
+                             : cap->direction == 2 ? std::max(as.x, as.y)
+                                                   : std::max(as.x, as.z);
+            float r = std::max(0.001f, cap->radius * radScale);
+            float h = std::max(2 * r, cap->height * axisScale);
+            d = physics::ShapeDesc::capsule(r, h);
+            if (cap->direction == 0) relRot = relRot * glm::angleAxis(glm::radians(90.0f), Vec3(0, 0, 1));
+            if (cap->direction == 2) relRot = relRot * glm::angleAxis(glm::radians(90.0f), Vec3(1, 0, 0));
+        } else if (auto* m = dynamic_cast<MeshCollider*>(c)) {
+            std::vector<Vec3> pts = m->points;
+            if (pts.empty() && meshPoints) pts = meshPoints(m->mesh);
+            for (auto& p : pts) p *= s;
+            if (pts.size() < 4) {
+                log::warn("MeshCollider on \"{}\" has no usable points; using a box", g->path());
+                d = physics::ShapeDesc::box(glm::max(as * 0.5f, Vec3(0.001f)));
+            } else
+                d = physics::ShapeDesc::convex(std::move(pts));
+        } else {
+            d = physics::ShapeDesc::box(Vec3(0.5f));
+        }
+        d.offset = {relPos, relRot};
+        d.trigger = c->isTrigger;
+        d.userId = packId(c);
+        return d;
+    }
+
+    void rebuild() {
+        dirty_ = false;
+        std::erase_if(colliders_, [](const Ref<Collider>& r) { return !r; });
+        // Group live colliders by owner.
+        std::map<uint64_t, std::pair<OwnerKey, std::vector<Collider*>>> groups;
+        for (auto& r : colliders_) {
+            Collider* c = r.get();
+            if (!c || !c->isActiveAndEnabled()) continue;
+            OwnerKey k = ownerOf(c);
+            auto& grp = groups[keyOf(k)];
+            grp.first = k;
+            grp.second.push_back(c);
+        }
+        // Drop bodies whose owner or membership changed.
+        for (auto it = bodies_.begin(); it != bodies_.end();) {
+            auto g = groups.find(it->first);
+            bool same = g != groups.end() && it->second.owner.get() &&
+                        g->second.second.size() == it->second.colliders.size();
+            if (same)
+                for (size_t i = 0; i < g->second.second.size(); ++i)
+                    if (it->second.colliders[i].get() != g->second.second[i]) same = false;
+            if (!same) {
+                destroyBody(it->second);
+                it = bodies_.erase(it);
+            } else
+                ++it;
+        }
+        for (auto& [key, grp] : groups) {
+            if (bodies_.count(key)) continue;
+            auto& [k, cols] = grp;
+            BodyRec b;
+            b.kind = k.kind;
+            b.owner = Ref<Object>(k.owner);
+            b.object = k.object;
+            for (Collider* c : cols) b.colliders.emplace_back(c);
+            int layer = std::clamp(k.object->layer(), 0, 31);
+            if (k.kind == OwnerKind::Controller) {
+                auto* cc = static_cast<CharacterController*>(k.owner);
+                physics::ControllerDesc d;
+                d.position = k.object->position();
+                d.settings = settingsOf(cc);
+                d.layer = layer;
+                d.userId = packId(cc);
+                b.id = world.createController(d);
+                if (!b.id) log::warn("controller on \"{}\" refused: {}", k.object->path(), world.lastError());
+            } else {
+                physics::BodyDesc d;
+                d.pose = poseOf(k.object);
+                d.layer = layer;
+                d.userId = packId(k.owner);
+                if (k.kind == OwnerKind::Rigid) {
+                    auto* rb = static_cast<Rigidbody*>(k.owner);
+                    d.type = rb->isKinematic ? physics::BodyType::Kinematic : physics::BodyType::Dynamic;
+                    d.mass = std::max(0.001f, rb->mass);
+                    d.drag = rb->drag;
+                    d.angularDrag = rb->angularDrag;
+                    d.useGravity = rb->useGravity;
+                    b.kinematic = rb->isKinematic;
+                } else if (k.kind == OwnerKind::Carried) {
+                    d.type = physics::BodyType::Kinematic;
+                    b.kinematic = true;
+                } else {
+                    d.type = physics::BodyType::Static;
+                }
+                b.id = world.createBody(d);
+                for (Collider* c : cols) {
+                    auto s = shapeFor(c, k.object);
+                    if (!world.addShape(b.id, s))
+                        log::warn("collider on \"{}\" refused: {}", c->gameObject()->path(),
+                                  world.lastError());
+                }
+                if (k.kind == OwnerKind::Rigid) {
+                    auto* rb = static_cast<Rigidbody*>(k.owner);
+                    rb->bodyId = b.id.index + 1;
+                    if (rb->freezeRotation) world.setAngularVelocity(b.id, Vec3(0.0f));
+                }
+                if (k.kind == OwnerKind::Carried) {
+                    // The carried volumes never push their own controller.
+                    for (auto& [k2, other] : bodies_)
+                        if (other.kind == OwnerKind::Controller && other.owner.get() == k.owner)
+                            world.setIgnoreCollision(b.id, other.id);
+                }
+            }
+            b.writtenVersion = k.object->transformVersion();
+            bodies_[key] = std::move(b);
+        }
+        // Controllers created after their carried bodies: ignore pairs again.
+        for (auto& [k1, a] : bodies_)
+            if (a.kind == OwnerKind::Carried)
+                for (auto& [k2, c] : bodies_)
+                    if (c.kind == OwnerKind::Controller && c.owner.get() == a.owner.get())
+                        world.setIgnoreCollision(a.id, c.id);
+    }
+
+    static physics::ControllerSettings settingsOf(const CharacterController* cc) {
+        physics::ControllerSettings s;
+        s.center = cc->center;
+        s.radius = std::max(0.01f, cc->radius);
+        s.height = std::max(2 * s.radius, cc->height);
+        s.slopeLimit = cc->slopeLimit;
+        s.stepOffset = cc->stepOffset;
+        s.skinWidth = std::clamp(cc->skinWidth, 0.001f, 0.1f);
+        return s;
+    }
+
+    // Checks ownership changes (re-parenting) and pushes moved transforms into the world.
+    void sync() {
+        if (!dirty_) {
+            for (auto& r : colliders_) {
+                Collider* c = r.get();
+                if (!c) {
+                    dirty_ = true;
+                    break;
+                }
+                if (!c->isActiveAndEnabled()) continue;
+                if (!bodies_.count(keyOf(ownerOf(c)))) {
+                    dirty_ = true;
+                    break;
+                }
+            }
+        }
+        if (dirty_) rebuild();
+        for (auto& [k, b] : bodies_) {
+            GameObject* g = b.object.get();
+            if (!g || !b.id) continue;
+            uint64_t v = g->transformVersion();
+            if (v == b.writtenVersion) continue;
+            b.writtenVersion = v;
+            if (b.kinematic)
+                world.moveKinematic(b.id, poseOf(g));
+            else
+                world.setPose(b.id, poseOf(g));
+        }
+    }
+
+    void physicsStep(float dt) override {
+        sync();
+        const auto& events = world.step(dt);
+        // Dynamic bodies drive their objects.
+        for (auto& [k, b] : bodies_) {
+            if (b.kind != OwnerKind::Rigid || b.kinematic || !b.id) continue;
+            GameObject* g = b.object.get();
+            if (!g) continue;
+            auto p = world.pose(b.id);
+            g->setPositionAndRotation(p.position, p.rotation);
+            b.writtenVersion = g->transformVersion();
+        }
+        auto copy = events;  // handlers may remove bodies
+        for (auto& ev : copy) dispatch(ev);
+    }
+
+    void dispatch(const physics::ContactEvent& ev) {
+        Ref<Collider> ca(unpack<Collider>(ev.shapeUserA)), cb(unpack<Collider>(ev.shapeUserB));
+        if (!ca || !cb) return;
+        using K = physics::EventKind;
+        bool trigger = ev.kind == K::TriggerEnter || ev.kind == K::TriggerStay || ev.kind == K::TriggerLeave;
+        if (trigger) {
+            void (Component::*hook)(Collider&) = ev.kind == K::TriggerEnter  ? &Component::onTriggerEnter
+                                                 : ev.kind == K::TriggerStay ? &Component::onTriggerStay
+                                                                             : &Component::onTriggerExit;
+            deliverTrigger(ca, cb, hook);
+            deliverTrigger(cb, ca, hook);
+        } else {
+            void (Component::*hook)(const Collision&) =
+                ev.kind == K::CollisionEnter  ? &Component::onCollisionEnter
+                : ev.kind == K::CollisionStay ? &Component::onCollisionStay
+                                              : &Component::onCollisionExit;
+            deliverCollision(ca, cb, ev.relativeVelocity, ev, hook);
+            deliverCollision(cb, ca, -ev.relativeVelocity, ev, hook);
+        }
+    }
+
+    static std::vector<GameObject*> receivers(Collider* self) {
+        std::vector<GameObject*> out{self->gameObject()};
+        OwnerKey k = ownerOf(self);
+        if (k.kind == OwnerKind::Rigid && k.object != self->gameObject()) out.push_back(k.object);
+        return out;
+    }
+
+    static void callAll(GameObject* g, const std::function<void(Component*)>& f) {
+        std::vector<Ref<Component>> comps;
+        for (auto& c : g->components()) comps.emplace_back(c.get());
+        for (auto& r : comps)
+            if (Component* c = r.get(); c && c->isActiveAndEnabled()) f(c);
+    }
+
+    void deliverTrigger(Ref<Collider>& self, Ref<Collider>& other, void (Component::*hook)(Collider&)) {
+        if (!self || !other) return;
+        for (GameObject* g : receivers(self.get()))
+            callAll(g, [&](Component* c) {
+                if (Collider* o = other.get()) (c->*hook)(*o);
+            });
+    }
+
+    void deliverCollision(Ref<Collider>& self, Ref<Collider>& other, const Vec3& rel,
+                          const physics::ContactEvent& ev, void (Component::*hook)(const Collision&)) {
+        if (!self || !other) return;
+        Collision col;
+        col.collider = other.get();
+        col.gameObject = other->gameObject();
+        col.rigidbody = other->attachedRigidbody();
+        col.relativeVelocity = rel;
+        col.contacts.push_back({ev.point, ev.normal});
+        for (GameObject* g : receivers(self.get()))
+            callAll(g, [&](Component* c) {
+                if (other) (c->*hook)(col);
+            });
+    }
+
+    BodyRec* bodyOfRigidbody(const Rigidbody* rb) {
+        sync();
+        for (auto& [k, b] : bodies_)
+            if (b.kind == OwnerKind::Rigid && b.owner.get() == rb) return &b;
+        return nullptr;
+    }
+    BodyRec* bodyOfController(const CharacterController* cc) {
+        if (dirty_) rebuild();
+        for (auto& [k, b] : bodies_)
+            if (b.kind == OwnerKind::Controller && b.owner.get() == cc) return &b;
+        return nullptr;
+    }
+
+    int moveController(CharacterController* cc, const Vec3& d) {
+        BodyRec* b = bodyOfController(cc);
+        GameObject* g = cc->gameObject();
+        if (!b || !b->id || !g) {
+            if (g) g->setPosition(g->position() + d);
+            return CollidedNone;
+        }
+        uint64_t v = g->transformVersion();
+        if (v != b->writtenVersion) world.setPose(b->id, poseOf(g));
+        Vec3 before = world.pose(b->id).position;
+        auto res = world.move(b->id, d);
+        Vec3 after = world.pose(b->id).position;
+        g->setPosition(after);
+        b->writtenVersion = g->transformVersion();
+        cc->grounded_ = world.isGrounded(b->id);
+        float dt = Time::deltaTime();
+        cc->velocity_ = dt > 0 ? (after - before) / dt : Vec3(0.0f);
+        int flags = (res.sides ? CollidedSides : 0) | (res.above ? CollidedAbove : 0) |
+                    (res.below ? CollidedBelow : 0);
+        // What it ran into, delivered at once like the move itself.
+        std::vector<physics::ControllerHit> hits(world.controllerHits(b->id).begin(),
+                                                 world.controllerHits(b->id).end());
+        Ref<CharacterController> self(cc);
+        for (auto& h : hits) {
+            Collider* other = unpack<Collider>(h.shapeUserId);
+            if (!other || !self) continue;
+            ControllerHit ch;
+            ch.controller = cc;
+            ch.collider = other;
+            ch.gameObject = other->gameObject();
+            ch.point = h.point;
+            ch.normal = h.normal;
+            ch.moveDirection = h.moveDirection;
+            ch.moveLength = h.moveLength;
+            callAll(g, [&](Component* c) {
+                if (self) c->onControllerColliderHit(ch);
+            });
+        }
+        return flags;
+    }
+
+    void updateControllerSettings(CharacterController* cc) {
+        if (BodyRec* b = bodyOfController(cc); b && b->id) world.setControllerSettings(b->id, settingsOf(cc));
+    }
+
+    std::optional<RaycastHit> toHit(const std::optional<physics::RayHit>& h) {
+        if (!h) return std::nullopt;
+        RaycastHit r;
+        r.point = h->point;
+        r.normal = h->normal;
+        r.distance = h->distance;
+        r.collider = unpack<Collider>(h->shapeUserId);
+        r.gameObject = r.collider ? r.collider->gameObject() : nullptr;
+        return r;
+    }
+
+    void sceneUnloaded() override { dirty_ = true; }
+
+    void dump(Json& out) override {
+        Json bodies = Json::array();
+        for (auto& [k, b] : bodies_) {
+            GameObject* g = b.object.get();
+            if (!g || !b.id) continue;
+            Json j{{"object", g->path()}};
+            const char* kinds[] = {"dynamic", "controller", "carried", "static"};
+            j["kind"] =
+                b.kind == OwnerKind::Rigid && b.kinematic ? "kinematic" : kinds[static_cast<int>(b.kind)];
+            Vec3 v = world.linearVelocity(b.id);
+            j["velocity"] = {v.x, v.y, v.z};
+            if (b.kind == OwnerKind::Controller) j["grounded"] = world.isGrounded(b.id);
+            bodies.push_back(std::move(j));
+        }
+        out["physics"] = {{"bodies", std::move(bodies)}};
+    }
+
+    std::function<std::vector<Vec3>(const std::string&)> meshPoints;
+
+  private:
+    Engine& engine_;
+    std::vector<Ref<Collider>> colliders_;
+    std::unordered_map<uint64_t, BodyRec> bodies_;
+    bool dirty_ = false;
+};
+
+namespace {
+PhysicsSystem* sys() {
+    Engine* e = Engine::current();
+    return e ? e->subsystem<PhysicsSystem>() : nullptr;
+}
+}  // namespace
+
+PhysicsSystem& addPhysics(Engine& e) {
+    return e.addSubsystem<PhysicsSystem>(e);
+}
+
+// ---------------- Rigidbody ----------------
+
+#define HC_BODY(rb, ...)                              \
+    PhysicsSystem* s = sys();                         \
+    auto* rec = s ? s->bodyOfRigidbody(rb) : nullptr; \
+    if (!rec || !rec->id) return __VA_ARGS__;
+
+Vec3 Rigidbody::velocity() const {
+    HC_BODY(this, Vec3(0.0f))
+    return s->world.linearVelocity(rec->id);
+}
+void Rigidbody::setVelocity(const Vec3& v) {
+    HC_BODY(this)
+    s->world.setLinearVelocity(rec->id, v);
+}
+Vec3 Rigidbody::angularVelocity() const {
+    HC_BODY(this, Vec3(0.0f))
+    return s->world.angularVelocity(rec->id);
+}
+void Rigidbody::setAngularVelocity(const Vec3& v) {
+    HC_BODY(this)
+    s->world.setAngularVelocity(rec->id, v);
+}
+void Rigidbody::addForce(const Vec3& f, ForceMode mode) {
+    HC_BODY(this)
+    switch (mode) {
+        case ForceMode::Force:
+            s->world.applyForce(rec->id, f);
+            break;
+        case ForceMode::Acceleration:
+            s->world.applyForce(rec->id, f * mass);
+            break;
+        case ForceMode::Impulse:
+            s->world.applyImpulse(rec->id, f);
+            break;
+        case ForceMode::VelocityChange:
+            s->world.applyImpulse(rec->id, f * mass);
+            break;
+    }
+}
+void Rigidbody::addForceAtPosition(const Vec3& f, const Vec3& p, ForceMode mode) {
+    HC_BODY(this)
+    if (mode == ForceMode::Impulse || mode == ForceMode::VelocityChange)
+        s->world.applyImpulseAtPoint(rec->id, mode == ForceMode::VelocityChange ? f * mass : f, p);
+    else
+        s->world.applyForceAtPoint(rec->id, mode == ForceMode::Acceleration ? f * mass : f, p);
+}
+void Rigidbody::addTorque(const Vec3& t, ForceMode mode) {
+    HC_BODY(this)
+    // Torque as an angular velocity change scaled by mass: enough for tumbling props.
+    float k =
+        (mode == ForceMode::Impulse || mode == ForceMode::VelocityChange) ? 1.0f : Time::fixedDeltaTime();
+    if (mode == ForceMode::Force || mode == ForceMode::Impulse) k /= std::max(mass, 0.001f);
+    s->world.setAngularVelocity(rec->id, s->world.angularVelocity(rec->id) + t * k);
+}
+void Rigidbody::addExplosionForce(float force, const Vec3& centre, float radius, float upwards) {
+    HC_BODY(this)
+    Vec3 p = s->world.pose(rec->id).position;
+    Vec3 d = p - centre + Vec3(0, upwards, 0);
+    float dist = glm::length(d);
+    if (radius > 0 && dist > radius) return;
+    Vec3 dir = dist > 1e-4f ? d / dist : Vec3(0, 1, 0);
+    float falloff = radius > 0 ? 1.0f - dist / radius : 1.0f;
+    s->world.applyImpulse(rec->id, dir * force * falloff * Time::fixedDeltaTime());
+}
+void Rigidbody::setKinematic(bool on) {
+    isKinematic = on;
+    PhysicsSystem* s = sys();
+    auto* rec = s ? s->bodyOfRigidbody(this) : nullptr;
+    if (!rec || !rec->id) return;
+    rec->kinematic = on;
+    s->world.setType(rec->id, on ? physics::BodyType::Kinematic : physics::BodyType::Dynamic);
+}
+void Rigidbody::setUseGravity(bool on) {
+    useGravity = on;
+    HC_BODY(this)
+    s->world.setUseGravity(rec->id, on);
+}
+void Rigidbody::wakeUp() {
+    HC_BODY(this)
+    s->world.setLinearVelocity(rec->id, s->world.linearVelocity(rec->id));
+}
+void Rigidbody::sleep() {
+    HC_BODY(this)
+    s->world.setLinearVelocity(rec->id, Vec3(0.0f));
+    s->world.setAngularVelocity(rec->id, Vec3(0.0f));
+}
+#undef HC_BODY
+
+void Rigidbody::onEnable() {
+    if (auto* s = sys()) s->markDirty();
+}
+void Rigidbody::onDisable() {
+    if (auto* s = sys()) s->markDirty();
+}
+void Rigidbody::onDestroy() {
+    if (auto* s = sys()) s->markDirty();
+}
+
+void Rigidbody::reflect(TypeBuilder<Rigidbody>& t) {
+    t.field("mass", &Rigidbody::mass)
+        .field("drag", &Rigidbody::drag)
+        .field("angularDrag", &Rigidbody::angularDrag)
+        .field("useGravity", &Rigidbody::useGravity)
+        .field("isKinematic", &Rigidbody::isKinematic)
+        .field("freezeRotation", &Rigidbody::freezeRotation);
+}
+
+// ---------------- Colliders ----------------
+
+Rigidbody* Collider::attachedRigidbody() const {
+    for (GameObject* g = gameObject(); g; g = g->parent())
+        if (auto* rb = g->getComponent<Rigidbody>(); rb && rb->enabled()) return rb;
+    return nullptr;
+}
+
+void Collider::onEnable() {
+    if (auto* s = sys()) s->addCollider(this);
+}
+void Collider::onDisable() {
+    if (auto* s = sys()) s->removeCollider(this);
+}
+void Collider::onDestroy() {
+    if (auto* s = sys()) s->removeCollider(this);
+}
+
+void Collider::reflect(TypeBuilder<Collider>& t) {
+    t.field("isTrigger", &Collider::isTrigger).field("center", &Collider::center);
+}
+void BoxCollider::reflect(TypeBuilder<BoxCollider>& t) {
+    t.field("size", &BoxCollider::size);
+}
+void SphereCollider::reflect(TypeBuilder<SphereCollider>& t) {
+    t.field("radius", &SphereCollider::radius);
+}
+void CapsuleCollider::reflect(TypeBuilder<CapsuleCollider>& t) {
+    t.field("radius", &CapsuleCollider::radius)
+        .field("height", &CapsuleCollider::height)
+        .field("direction", &CapsuleCollider::direction);
+}
+void MeshCollider::reflect(TypeBuilder<MeshCollider>& t) {
+    t.field("mesh", &MeshCollider::mesh)
+        .field("points", &MeshCollider::points)
+        .field("convex", &MeshCollider::convex);
+}
+
+// ---------------- CharacterController ----------------
+
+int CharacterController::move(const Vec3& d) {
+    if (!isActiveAndEnabled()) return CollidedNone;
+    PhysicsSystem* s = sys();
+    if (!s) {
+        gameObject()->setPosition(gameObject()->position() + d);
+        return CollidedNone;
+    }
+    return s->moveController(this, d);
+}
+
+void CharacterController::setCenter(const Vec3& c) {
+    center = c;
+    if (auto* s = sys()) s->updateControllerSettings(this);
+}
+void CharacterController::setHeight(float h) {
+    height = h;
+    if (auto* s = sys()) s->updateControllerSettings(this);
+}
+void CharacterController::setRadius(float r) {
+    radius = r;
+    if (auto* s = sys()) s->updateControllerSettings(this);
+}
+void CharacterController::setSlopeLimit(float deg) {
+    slopeLimit = deg;
+    if (auto* s = sys()) s->updateControllerSettings(this);
+}
+
+void CharacterController::reflect(TypeBuilder<CharacterController>& t) {
+    t.field("slopeLimit", &CharacterController::slopeLimit)
+        .field("stepOffset", &CharacterController::stepOffset)
+        .field("skinWidth", &CharacterController::skinWidth)
+        .field("radius", &CharacterController::radius)
+        .field("height", &CharacterController::height);
+}
+
+// ---------------- queries ----------------
+
+namespace Physics {
+bool linecast(const Vec3& from, const Vec3& to, RaycastHit* hit, uint32_t layerMask) {
+    PhysicsSystem* s = sys();
+    if (!s) return false;
+    s->sync();
+    physics::QueryFilter f;
+    f.layerMask = layerMask;
+    auto h = s->toHit(s->world.lineCast(from, to, f));
+    if (h && hit) *hit = *h;
+    return h.has_value();
+}
+bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit, float maxDistance,
+             uint32_t layerMask) {
+    PhysicsSystem* s = sys();
+    if (!s) return false;
+    s->sync();
+    physics::QueryFilter f;
+    f.layerMask = layerMask;
+    auto h = s->toHit(s->world.rayCast(origin, direction, maxDistance, f));
+    if (h && hit) *hit = *h;
+    return h.has_value();
+}
+void ignoreLayerCollision(int a, int b, bool ignore) {
+    if (PhysicsSystem* s = sys()) s->world.setLayersCollide(a, b, !ignore);
+}
+Vec3 gravity() {
+    PhysicsSystem* s = sys();
+    return s ? s->world.gravity() : Vec3(0, -9.81f, 0);
+}
+void setGravity(const Vec3& g) {
+    if (PhysicsSystem* s = sys()) s->world.setGravity(g);
+}
+}  // namespace Physics
+
+void registerPhysicsTypes() {
+    registerType<Rigidbody>("Rigidbody");
+    registerType<Collider>("Collider");
+    registerType<BoxCollider, Collider>("BoxCollider");
+    registerType<SphereCollider, Collider>("SphereCollider");
+    registerType<CapsuleCollider, Collider>("CapsuleCollider");
+    registerType<MeshCollider, Collider>("MeshCollider");
+    registerType<CharacterController, Collider>("CharacterController");
+}
+
+}  // namespace hc

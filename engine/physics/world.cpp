@@ -1,0 +1,1006 @@
+#include "engine/physics/world.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/physics/world_impl.hpp"
+
+namespace hc::physics {
+
+using namespace detail;
+
+ShapeDesc ShapeDesc::box(glm::vec3 halfExtents, Pose offset) {
+    ShapeDesc d;
+    d.kind = ShapeKind::Box;
+    d.halfExtents = halfExtents;
+    d.offset = offset;
+    return d;
+}
+
+ShapeDesc ShapeDesc::sphere(float radius, Pose offset) {
+    ShapeDesc d;
+    d.kind = ShapeKind::Sphere;
+    d.radius = radius;
+    d.offset = offset;
+    return d;
+}
+
+ShapeDesc ShapeDesc::capsule(float radius, float height, Pose offset) {
+    ShapeDesc d;
+    d.kind = ShapeKind::Capsule;
+    d.radius = radius;
+    d.height = height;
+    d.offset = offset;
+    return d;
+}
+
+ShapeDesc ShapeDesc::convex(std::vector<glm::vec3> points, Pose offset) {
+    ShapeDesc d;
+    d.kind = ShapeKind::Convex;
+    d.points = std::move(points);
+    d.offset = offset;
+    return d;
+}
+
+namespace detail {
+
+bool finite(glm::vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool finite(const Pose& p) {
+    const glm::quat& q = p.rotation;
+    return finite(p.position) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) &&
+           std::isfinite(q.w);
+}
+
+namespace {
+
+std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) {
+    if (a > b) std::swap(a, b);
+    return (std::uint64_t{a} << 32) | b;
+}
+
+bool isIdentity(const Pose& p) {
+    return p.position == glm::vec3(0.0f) && p.rotation == glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+}
+
+Pose normalized(Pose p) {
+    float len = glm::length(p.rotation);
+    p.rotation = len > 1e-6f ? p.rotation / len : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    return p;
+}
+
+glm::vec3 pointVelocity(const Body& b, glm::vec3 p) {
+    return b.preLinear + glm::cross(b.preAngular, p - b.preOrigin);
+}
+
+// Largest distance of any point from the line through a and b, the plane through a, b, c:
+// a convex hull needs a real volume.
+bool hasVolume(const std::vector<glm::vec3>& pts) {
+    const glm::vec3 a = pts[0];
+    auto farthestFrom = [&](auto dist) {
+        std::size_t best = 0;
+        float bestD = -1.0f;
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            float d = dist(pts[i]);
+            if (d > bestD) bestD = d, best = i;
+        }
+        return std::pair{best, bestD};
+    };
+    constexpr float kTiny = 1e-4f;
+    auto [ib, db] = farthestFrom([&](glm::vec3 p) { return glm::length(p - a); });
+    if (db < kTiny) return false;
+    const glm::vec3 ab = glm::normalize(pts[ib] - a);
+    auto [ic, dc] = farthestFrom([&](glm::vec3 p) { return glm::length(glm::cross(p - a, ab)); });
+    if (dc < kTiny) return false;
+    const glm::vec3 n = glm::normalize(glm::cross(pts[ib] - a, pts[ic] - a));
+    auto [id, dd] = farthestFrom([&](glm::vec3 p) { return std::abs(glm::dot(p - a, n)); });
+    (void)id;
+    return dd >= kTiny;
+}
+
+void preTick(btDynamicsWorld* world, btScalar dt) {
+    static_cast<WorldImpl*>(world->getWorldUserInfo())->recordPreStep(dt);
+}
+
+ContactEvent makeEvent(const Contact& c, EventKind kind) {
+    ContactEvent e;
+    e.kind = kind;
+    e.bodyA = c.a->body->id;
+    e.bodyB = c.b->body->id;
+    e.userA = c.a->body->userId;
+    e.userB = c.b->body->userId;
+    e.shapeUserA = c.a->desc.userId;
+    e.shapeUserB = c.b->desc.userId;
+    e.point = c.point;
+    e.normal = c.normal;
+    e.relativeVelocity = c.relativeVelocity;
+    return e;
+}
+
+EventKind endKind(const Contact& c) {
+    return c.trigger ? EventKind::TriggerLeave : EventKind::CollisionExit;
+}
+
+}  // namespace
+
+bool Filter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    const Proxy* x0 = proxyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+    const Proxy* x1 = proxyOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+    if (!x0 || !x1 || x0->body == x1->body) return false;
+    if (x0->children.empty() || x1->children.empty()) return false;
+    const Body& a = *x0->body;
+    const Body& b = *x1->body;
+    if (!impl_.layersCollide(a.layer, b.layer) || impl_.pairIgnored(a, b)) return false;
+    if (!x0->sensor && !x1->sensor) return a.type == BodyType::Dynamic || b.type == BodyType::Dynamic;
+    return a.moving() || b.moving();
+}
+
+WorldImpl::WorldImpl() {
+    layerMasks.fill(0xFFFFFFFFu);
+    world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+    world.setInternalTickCallback(&preTick, this, true);
+    // Static objects only move by teleport, which refreshes their bounds itself.
+    world.setForceUpdateAllAabbs(false);
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+}
+
+WorldImpl::~WorldImpl() {
+    // Bullet's world must not outlive the objects it points at, nor they it.
+    for (auto& slot : slots)
+        if (slot.body) removeFromWorld(*slot.body);
+    slots.clear();
+}
+
+Body* WorldImpl::get(BodyId id) const {
+    if (!id || id.index >= slots.size()) return nullptr;
+    const Slot& s = slots[id.index];
+    return s.generation == id.generation ? s.body.get() : nullptr;
+}
+
+Shape* WorldImpl::getShape(ShapeId id) const {
+    auto it = shapesById.find(id.value);
+    return it == shapesById.end() ? nullptr : it->second;
+}
+
+bool WorldImpl::fail(std::string message) const {
+    error = std::move(message);
+    return false;
+}
+
+bool WorldImpl::layersCollide(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return (layerMasks[static_cast<std::size_t>(a)] >> b) & 1u;
+}
+
+bool WorldImpl::pairIgnored(const Body& a, const Body& b) const {
+    return !ignoredPairs.empty() && ignoredPairs.count(pairKey(a.id.index, b.id.index)) != 0;
+}
+
+void WorldImpl::addToWorld(Body& b) {
+    if (b.inWorld || !b.enabled) return;
+    constexpr int kGroup = btBroadphaseProxy::DefaultFilter;
+    constexpr int kMask = btBroadphaseProxy::AllFilter;
+    if (btRigidBody* rb = b.rigid())
+        world.addRigidBody(rb, kGroup, kMask);
+    else
+        world.addCollisionObject(b.solid.get(), kGroup, kMask);
+    if (b.sensor) world.addCollisionObject(b.sensor.get(), kGroup, kMask);
+    b.inWorld = true;
+}
+
+void WorldImpl::removeFromWorld(Body& b) {
+    if (!b.inWorld) return;
+    if (btRigidBody* rb = b.rigid())
+        world.removeRigidBody(rb);
+    else
+        world.removeCollisionObject(b.solid.get());
+    if (b.sensor) world.removeCollisionObject(b.sensor.get());
+    b.inWorld = false;
+}
+
+void WorldImpl::syncSensor(Body& b) {
+    if (!b.sensor) return;
+    b.sensor->setWorldTransform(b.solid->getWorldTransform());
+    if (b.inWorld) world.updateSingleAabb(b.sensor.get());
+}
+
+void WorldImpl::refreshAabbs() {
+    if (!aabbsStale) return;
+    world.updateAabbs();
+    aabbsStale = false;
+}
+
+// Applies type, mass, gravity and material to the Bullet body.
+static void applyDynamics(WorldImpl& w, Body& b) {
+    btRigidBody* rb = b.rigid();
+    if (!rb) return;
+    int flags = rb->getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    if (b.type == BodyType::Dynamic) {
+        btVector3 inertia(0, 0, 0);
+        if (b.solidProxy.children.empty())
+            inertia.setValue(0.1f * b.mass, 0.1f * b.mass, 0.1f * b.mass);
+        else
+            rb->getCollisionShape()->calculateLocalInertia(b.mass, inertia);
+        rb->setMassProps(b.mass, inertia);
+        rb->setCollisionFlags(flags);
+        if (rb->getActivationState() == DISABLE_DEACTIVATION) rb->forceActivationState(ACTIVE_TAG);
+        rb->activate(true);
+    } else {
+        rb->setMassProps(0.0f, btVector3(0, 0, 0));
+        rb->setLinearVelocity(btVector3(0, 0, 0));
+        rb->setAngularVelocity(btVector3(0, 0, 0));
+        if (b.type == BodyType::Kinematic) {
+            rb->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+            rb->forceActivationState(DISABLE_DEACTIVATION);
+        } else {
+            rb->setCollisionFlags(flags | btCollisionObject::CF_STATIC_OBJECT);
+            rb->forceActivationState(ACTIVE_TAG);
+        }
+    }
+    rb->updateInertiaTensor();
+    if (b.useGravity) {
+        rb->setFlags(rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        rb->setGravity(w.world.getGravity());
+    } else {
+        rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        rb->setGravity(btVector3(0, 0, 0));
+    }
+    rb->setDamping(1.0f - std::exp(-b.drag), 1.0f - std::exp(-b.angularDrag));
+    rb->setFriction(b.friction);
+    rb->setRestitution(b.restitution);
+}
+
+void WorldImpl::rebuild(Body& b) {
+    removeFromWorld(b);
+    b.solidProxy.children.clear();
+    b.sensorProxy.children.clear();
+    for (auto& s : b.shapes) {
+        if (!s->enabled) continue;
+        if (!b.controller && (b.trigger || s->desc.trigger))
+            b.sensorProxy.children.push_back(s.get());
+        else
+            b.solidProxy.children.push_back(s.get());
+    }
+
+    auto& solids = b.solidProxy.children;
+    if (b.controller) {
+        b.solid->setCollisionShape(solids.empty() ? static_cast<btCollisionShape*>(&emptyShape)
+                                                  : solids.front()->bt.get());
+    } else {
+        btCollisionShape* root = &emptyShape;
+        b.solidRoot.reset();
+        if (solids.size() == 1 && isIdentity(solids.front()->desc.offset)) {
+            root = solids.front()->bt.get();
+        } else if (!solids.empty()) {
+            auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(solids.size()));
+            for (Shape* s : solids) compound->addChildShape(toBt(s->desc.offset), s->bt.get());
+            root = compound.get();
+            b.solidRoot = std::move(compound);
+        }
+        b.solid->setCollisionShape(root);
+        applyDynamics(*this, b);
+    }
+
+    auto& sensors = b.sensorProxy.children;
+    if (sensors.empty()) {
+        b.sensor.reset();
+        b.sensorRoot.reset();
+    } else {
+        auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(sensors.size()));
+        for (Shape* s : sensors) compound->addChildShape(toBt(s->desc.offset), s->bt.get());
+        if (!b.sensor) b.sensor = std::make_unique<btCollisionObject>();
+        b.sensor->setCollisionShape(compound.get());
+        b.sensorRoot = std::move(compound);
+        b.sensor->setUserPointer(&b.sensorProxy);
+        b.sensor->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                    (b.type == BodyType::Static ? btCollisionObject::CF_STATIC_OBJECT
+                                                                : btCollisionObject::CF_KINEMATIC_OBJECT));
+        b.sensor->forceActivationState(DISABLE_DEACTIVATION);
+        b.sensor->setWorldTransform(b.solid->getWorldTransform());
+    }
+    addToWorld(b);
+}
+
+void WorldImpl::endContactsOf(const Body* body, const Shape* shape) {
+    auto touches = [&](const Contact& c) {
+        if (body) return c.a->body == body || c.b->body == body;
+        return c.a == shape || c.b == shape;
+    };
+    for (const Contact& c : contacts)
+        if (touches(c)) pendingEvents.push_back(makeEvent(c, endKind(c)));
+    std::erase_if(contacts, touches);
+}
+
+void WorldImpl::recordPreStep(float dt) {
+    for (auto& slot : slots) {
+        Body* b = slot.body.get();
+        if (!b || !b->inWorld || b->type == BodyType::Static) continue;
+        if (b->controller) {
+            ControllerState& c = *b->controller;
+            b->preLinear = dt > 0 ? (c.position - c.positionAtLastStep) / dt : glm::vec3(0.0f);
+            b->preAngular = glm::vec3(0.0f);
+            b->preOrigin = toGlm(b->solid->getWorldTransform().getOrigin());
+            c.positionAtLastStep = c.position;
+        } else if (btRigidBody* rb = b->rigid()) {
+            b->preLinear = toGlm(rb->getLinearVelocity());
+            b->preAngular = toGlm(rb->getAngularVelocity());
+            b->preOrigin = toGlm(rb->getCenterOfMassPosition());
+        }
+    }
+}
+
+void WorldImpl::collectContacts() {
+    scratch.clear();
+    const int count = dispatcher.getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const Proxy* x0 = proxyOf(m->getBody0());
+        const Proxy* x1 = proxyOf(m->getBody1());
+        if (!x0 || !x1) continue;
+        const bool trigger = x0->sensor || x1->sensor;
+        const Body& b0 = *x0->body;
+        const Body& b1 = *x1->body;
+        if (trigger ? !(b0.moving() || b1.moving())
+                    : !(b0.type == BodyType::Dynamic || b1.type == BodyType::Dynamic))
+            continue;
+        const std::size_t first = scratch.size();
+        for (int p = 0; p < m->getNumContacts(); ++p) {
+            const btManifoldPoint& pt = m->getContactPoint(p);
+            const float dist = pt.getDistance();
+            if (dist > kContactMargin) continue;
+            Shape* s0 = childShape(*x0, pt.m_index0);
+            Shape* s1 = childShape(*x1, pt.m_index1);
+            if (!s0 || !s1) continue;
+            const bool swap = s0->serial > s1->serial;
+            Contact c;
+            c.a = swap ? s1 : s0;
+            c.b = swap ? s0 : s1;
+            c.key = (std::uint64_t{c.a->serial} << 32) | c.b->serial;
+            c.trigger = trigger;
+            c.distance = dist;
+            c.point = 0.5f * (toGlm(pt.getPositionWorldOnA()) + toGlm(pt.getPositionWorldOnB()));
+            c.normal = swap ? -toGlm(pt.m_normalWorldOnB) : toGlm(pt.m_normalWorldOnB);
+            auto same = std::find_if(scratch.begin() + static_cast<std::ptrdiff_t>(first), scratch.end(),
+                                     [&](const Contact& o) { return o.key == c.key; });
+            if (same == scratch.end())
+                scratch.push_back(c);
+            else if (dist < same->distance)
+                *same = c;
+        }
+    }
+    std::sort(scratch.begin(), scratch.end(), [](const Contact& l, const Contact& r) {
+        return l.key != r.key ? l.key < r.key : l.distance < r.distance;
+    });
+    // The same pair seen in two manifolds keeps its deepest point, which sorts first.
+    scratch.erase(std::unique(scratch.begin(), scratch.end(),
+                              [](const Contact& l, const Contact& r) { return l.key == r.key; }),
+                  scratch.end());
+    for (Contact& c : scratch)
+        c.relativeVelocity = pointVelocity(*c.a->body, c.point) - pointVelocity(*c.b->body, c.point);
+
+    // Diff against the last step: triggers first, then collisions, each in pair order.
+    std::vector<ContactEvent> collisions;
+    auto emit = [&](const Contact& c, EventKind triggerKind, EventKind collisionKind) {
+        if (c.trigger)
+            events.push_back(makeEvent(c, triggerKind));
+        else
+            collisions.push_back(makeEvent(c, collisionKind));
+    };
+    std::size_t i = 0, j = 0;
+    while (i < contacts.size() || j < scratch.size()) {
+        if (j == scratch.size() || (i < contacts.size() && contacts[i].key < scratch[j].key)) {
+            emit(contacts[i++], EventKind::TriggerLeave, EventKind::CollisionExit);
+        } else if (i == contacts.size() || scratch[j].key < contacts[i].key) {
+            emit(scratch[j++], EventKind::TriggerEnter, EventKind::CollisionEnter);
+        } else {
+            emit(scratch[j++], EventKind::TriggerStay, EventKind::CollisionStay);
+            ++i;
+        }
+    }
+    events.insert(events.end(), collisions.begin(), collisions.end());
+    contacts.swap(scratch);
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------------------
+
+World::World() : impl_(std::make_unique<WorldImpl>()) {}
+World::~World() = default;
+
+void World::setGravity(glm::vec3 g) {
+    if (!finite(g)) {
+        impl_->fail("setGravity: not a finite vector");
+        return;
+    }
+    impl_->world.setGravity(toBt(g));
+    for (auto& slot : impl_->slots) {
+        Body* b = slot.body.get();
+        if (!b || !b->useGravity) continue;
+        if (btRigidBody* rb = b->rigid()) {
+            rb->setGravity(toBt(g));
+            if (b->type == BodyType::Dynamic) rb->activate(true);
+        }
+    }
+}
+
+glm::vec3 World::gravity() const {
+    return toGlm(impl_->world.getGravity());
+}
+
+void World::setLayersCollide(int a, int b, bool collide) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) {
+        impl_->fail(fmt::format("setLayersCollide: layers must be 0..31 (got {} and {})", a, b));
+        return;
+    }
+    auto set = [&](int x, int y) {
+        auto& m = impl_->layerMasks[static_cast<std::size_t>(x)];
+        m = collide ? (m | (1u << y)) : (m & ~(1u << y));
+    };
+    set(a, b);
+    set(b, a);
+    // Pairs are filtered when Bullet first sees them; make it look again.
+    for (auto& slot : impl_->slots) {
+        Body* body = slot.body.get();
+        if (!body || !body->inWorld || (body->layer != a && body->layer != b)) continue;
+        impl_->world.refreshBroadphaseProxy(body->solid.get());
+        if (body->sensor) impl_->world.refreshBroadphaseProxy(body->sensor.get());
+    }
+}
+
+bool World::layersCollide(int a, int b) const {
+    return impl_->layersCollide(a, b);
+}
+
+void World::setIgnoreCollision(BodyId ia, BodyId ib, bool ignore) {
+    Body* a = impl_->get(ia);
+    Body* b = impl_->get(ib);
+    if (!a || !b || a == b) return;
+    const std::uint64_t key = pairKey(a->id.index, b->id.index);
+    if (ignore) {
+        if (!impl_->ignoredPairs.insert(key).second) return;
+        a->ignored.push_back(b->id.index);
+        b->ignored.push_back(a->id.index);
+    } else {
+        if (impl_->ignoredPairs.erase(key) == 0) return;
+        std::erase(a->ignored, b->id.index);
+        std::erase(b->ignored, a->id.index);
+    }
+    for (Body* x : {a, b}) {
+        if (!x->inWorld) continue;
+        impl_->world.refreshBroadphaseProxy(x->solid.get());
+        if (x->sensor) impl_->world.refreshBroadphaseProxy(x->sensor.get());
+    }
+}
+
+// --- Bodies -----------------------------------------------------------------------------------
+
+BodyId detail::WorldImpl::allocate(std::unique_ptr<Body> body) {
+    WorldImpl& w = *this;
+    std::uint32_t index;
+    if (!w.freeSlots.empty()) {
+        index = w.freeSlots.back();
+        w.freeSlots.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(w.slots.size());
+        w.slots.emplace_back();
+    }
+    auto& slot = w.slots[index];
+    body->id = BodyId{index, slot.generation};
+    body->solidProxy.body = body.get();
+    body->sensorProxy.body = body.get();
+    body->sensorProxy.sensor = true;
+    slot.body = std::move(body);
+    ++w.liveBodies;
+    return slot.body->id;
+}
+
+BodyId World::createBody(const BodyDesc& d) {
+    WorldImpl& w = *impl_;
+    if (!finite(d.pose) || !finite(d.linearVelocity) || !finite(d.angularVelocity)) {
+        w.fail("createBody: pose and velocities must be finite");
+        return {};
+    }
+    if (d.layer < 0 || d.layer > 31) {
+        w.fail(fmt::format("createBody: layer must be 0..31 (got {})", d.layer));
+        return {};
+    }
+    if (!(d.mass > 0.0f) || !std::isfinite(d.mass)) {
+        w.fail(fmt::format("createBody: mass must be a finite number > 0 (got {})", d.mass));
+        return {};
+    }
+    if (!(d.drag >= 0.0f) || !(d.angularDrag >= 0.0f) || !std::isfinite(d.drag) ||
+        !std::isfinite(d.angularDrag)) {
+        w.fail("createBody: drag must be finite and >= 0");
+        return {};
+    }
+    auto body = std::make_unique<Body>();
+    body->type = d.type;
+    body->trigger = d.trigger;
+    body->useGravity = d.useGravity;
+    body->layer = d.layer;
+    body->userId = d.userId;
+    body->mass = d.mass;
+    body->drag = d.drag;
+    body->angularDrag = d.angularDrag;
+    body->friction = d.friction;
+    body->restitution = d.restitution;
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, &w.emptyShape);
+    auto rb = std::make_unique<btRigidBody>(info);
+    const btTransform t = toBt(normalized(d.pose));
+    rb->setWorldTransform(t);
+    rb->setInterpolationWorldTransform(t);
+    rb->setUserPointer(&body->solidProxy);
+    body->solid = std::move(rb);
+    Body& b = *body;
+    BodyId id = w.allocate(std::move(body));
+    w.rebuild(b);
+    if (b.type == BodyType::Dynamic) {
+        b.rigid()->setLinearVelocity(toBt(d.linearVelocity));
+        b.rigid()->setAngularVelocity(toBt(d.angularVelocity));
+    }
+    return id;
+}
+
+void World::removeBody(BodyId id) {
+    WorldImpl& w = *impl_;
+    Body* b = w.get(id);
+    if (!b) return;
+    w.endContactsOf(b, nullptr);
+    w.removeFromWorld(*b);
+    for (std::uint32_t other : b->ignored) {
+        w.ignoredPairs.erase(pairKey(b->id.index, other));
+        if (Body* o = w.slots[other].body.get()) std::erase(o->ignored, b->id.index);
+    }
+    for (auto& s : b->shapes) w.shapesById.erase(s->id.value);
+    auto& slot = w.slots[id.index];
+    slot.body.reset();
+    if (++slot.generation == 0) slot.generation = 1;
+    w.freeSlots.push_back(id.index);
+    --w.liveBodies;
+}
+
+bool World::contains(BodyId id) const {
+    return impl_->get(id) != nullptr;
+}
+std::size_t World::bodyCount() const {
+    return impl_->liveBodies;
+}
+
+std::uint64_t World::userId(BodyId id) const {
+    const Body* b = impl_->get(id);
+    return b ? b->userId : 0;
+}
+
+bool World::isController(BodyId id) const {
+    const Body* b = impl_->get(id);
+    return b && b->controller;
+}
+
+static std::unique_ptr<btCollisionShape> makeShape(const WorldImpl& w, const ShapeDesc& d) {
+    if (!finite(d.offset)) {
+        w.fail("addShape: offset must be finite");
+        return nullptr;
+    }
+    switch (d.kind) {
+        case ShapeKind::Box: {
+            const glm::vec3 h = d.halfExtents;
+            if (!finite(h) || !(h.x > 0 && h.y > 0 && h.z > 0)) {
+                w.fail(fmt::format("addShape: box half extents must be > 0 (got {}, {}, {})", h.x, h.y, h.z));
+                return nullptr;
+            }
+            auto box = std::make_unique<btBoxShape>(toBt(h));
+            // Bullet rounds box edges by the margin; keep it small at our scale.
+            box->setMargin(std::min(0.01f, 0.25f * std::min({h.x, h.y, h.z})));
+            return box;
+        }
+        case ShapeKind::Sphere:
+            if (!(d.radius > 0) || !std::isfinite(d.radius)) {
+                w.fail(fmt::format("addShape: sphere radius must be > 0 (got {})", d.radius));
+                return nullptr;
+            }
+            return std::make_unique<btSphereShape>(d.radius);
+        case ShapeKind::Capsule:
+            if (!(d.radius > 0) || !std::isfinite(d.radius) || !std::isfinite(d.height)) {
+                w.fail(fmt::format("addShape: capsule radius must be > 0 and height finite (got {}, {})",
+                                   d.radius, d.height));
+                return nullptr;
+            }
+            // A capsule shorter than its two caps is a sphere.
+            return std::make_unique<btCapsuleShape>(d.radius, std::max(0.0f, d.height - 2.0f * d.radius));
+        case ShapeKind::Convex: {
+            if (d.points.size() < 4) {
+                w.fail(fmt::format("addShape: a convex shape needs at least 4 points (got {})",
+                                   d.points.size()));
+                return nullptr;
+            }
+            for (std::size_t i = 0; i < d.points.size(); ++i)
+                if (!finite(d.points[i])) {
+                    w.fail(fmt::format("addShape: convex point {} is not finite", i));
+                    return nullptr;
+                }
+            if (!hasVolume(d.points)) {
+                w.fail("addShape: convex points lie in a plane or a line");
+                return nullptr;
+            }
+            auto hull = std::make_unique<btConvexHullShape>();
+            for (const glm::vec3& p : d.points) hull->addPoint(toBt(p), false);
+            hull->recalcLocalAabb();
+            hull->optimizeConvexHull();
+            hull->setMargin(0.005f);  // hulls grow by their margin
+            return hull;
+        }
+    }
+    w.fail("addShape: unknown shape kind");
+    return nullptr;
+}
+
+ShapeId World::addShape(BodyId id, const ShapeDesc& desc) {
+    WorldImpl& w = *impl_;
+    Body* b = w.get(id);
+    if (!b) {
+        w.fail("addShape: no such body");
+        return {};
+    }
+    if (b->controller) {
+        w.fail("addShape: a controller has only its capsule");
+        return {};
+    }
+    auto bt = makeShape(w, desc);
+    if (!bt) return {};
+    auto s = std::make_unique<Shape>();
+    s->serial = w.nextShapeSerial++;
+    s->id = ShapeId{s->serial};
+    s->desc = desc;
+    s->desc.offset = normalized(desc.offset);
+    s->bt = std::move(bt);
+    s->body = b;
+    ShapeId sid = s->id;
+    w.shapesById.emplace(sid.value, s.get());
+    b->shapes.push_back(std::move(s));
+    w.rebuild(*b);
+    return sid;
+}
+
+bool World::removeShape(ShapeId sid) {
+    WorldImpl& w = *impl_;
+    Shape* s = w.getShape(sid);
+    if (!s) return false;
+    Body* b = s->body;
+    if (b->controller) return w.fail("removeShape: a controller keeps its capsule");
+    w.endContactsOf(nullptr, s);
+    w.shapesById.erase(sid.value);
+    w.removeFromWorld(*b);  // Bullet must let go of the shape before it is freed
+    std::erase_if(b->shapes, [&](const std::unique_ptr<Shape>& p) { return p.get() == s; });
+    w.rebuild(*b);
+    return true;
+}
+
+bool World::setShapeEnabled(ShapeId sid, bool on) {
+    WorldImpl& w = *impl_;
+    Shape* s = w.getShape(sid);
+    if (!s) return false;
+    if (s->enabled == on) return true;
+    if (!on) w.endContactsOf(nullptr, s);
+    s->enabled = on;
+    w.rebuild(*s->body);
+    return true;
+}
+
+std::vector<ShapeId> World::shapes(BodyId id) const {
+    std::vector<ShapeId> out;
+    if (const Body* b = impl_->get(id))
+        for (auto& s : b->shapes) out.push_back(s->id);
+    return out;
+}
+
+BodyType World::type(BodyId id) const {
+    const Body* b = impl_->get(id);
+    return b ? b->type : BodyType::Static;
+}
+
+void World::setType(BodyId id, BodyType t) {
+    Body* b = impl_->get(id);
+    if (!b || b->controller || b->type == t) return;
+    b->type = t;
+    btRigidBody* rb = b->rigid();
+    rb->setInterpolationWorldTransform(rb->getWorldTransform());
+    impl_->rebuild(*b);
+    rb->setLinearVelocity(btVector3(0, 0, 0));
+    rb->setAngularVelocity(btVector3(0, 0, 0));
+}
+
+void World::setEnabled(BodyId id, bool on) {
+    WorldImpl& w = *impl_;
+    Body* b = w.get(id);
+    if (!b || b->enabled == on) return;
+    b->enabled = on;
+    if (on) {
+        if (b->controller) w.placeController(*b);
+        w.addToWorld(*b);
+        if (btRigidBody* rb = b->rigid(); rb && b->type == BodyType::Dynamic) rb->activate(true);
+    } else {
+        w.endContactsOf(b, nullptr);
+        w.removeFromWorld(*b);
+    }
+}
+
+bool World::enabled(BodyId id) const {
+    const Body* b = impl_->get(id);
+    return b && b->enabled;
+}
+
+void World::setLayer(BodyId id, int layer) {
+    WorldImpl& w = *impl_;
+    Body* b = w.get(id);
+    if (!b) return;
+    if (layer < 0 || layer > 31) {
+        w.fail(fmt::format("setLayer: layer must be 0..31 (got {})", layer));
+        return;
+    }
+    if (b->layer == layer) return;
+    b->layer = layer;
+    if (!b->inWorld) return;
+    w.world.refreshBroadphaseProxy(b->solid.get());
+    if (b->sensor) w.world.refreshBroadphaseProxy(b->sensor.get());
+}
+
+int World::layer(BodyId id) const {
+    const Body* b = impl_->get(id);
+    return b ? b->layer : 0;
+}
+
+Pose World::pose(BodyId id) const {
+    const Body* b = impl_->get(id);
+    if (!b) return {};
+    if (b->controller) return Pose{b->controller->position, {}};
+    return toPose(b->solid->getWorldTransform());
+}
+
+// Bodies resting on something that jumps away must notice.
+static void wakePartners(WorldImpl& w, const Body& b) {
+    for (const Contact& c : w.contacts) {
+        const Body* other = c.a->body == &b ? c.b->body : c.b->body == &b ? c.a->body : nullptr;
+        if (other && other->type == BodyType::Dynamic) other->rigid()->activate(true);
+    }
+}
+
+void World::setPose(BodyId id, const Pose& p) {
+    WorldImpl& w = *impl_;
+    Body* b = w.get(id);
+    if (!b) return;
+    if (!finite(p)) {
+        w.fail("setPose: pose must be finite");
+        return;
+    }
+    if (b->controller) {
+        b->controller->position = p.position;
+        b->controller->positionAtLastStep = p.position;
+        w.placeController(*b);
+        return;
+    }
+    const btTransform t = toBt(normalized(p));
+    btRigidBody* rb = b->rigid();
+    rb->setWorldTransform(t);
+    rb->setInterpolationWorldTransform(t);
+    if (b->type == BodyType::Dynamic)
+        rb->activate(true);
+    else
+        wakePartners(w, *b);
+    w.syncSensor(*b);
+    if (b->inWorld) w.world.updateSingleAabb(rb);
+}
+
+void World::moveKinematic(BodyId id, const Pose& p) {
+    WorldImpl& w = *impl_;
+    Body* b = w.get(id);
+    if (!b) return;
+    if (b->type != BodyType::Kinematic || b->controller) {
+        setPose(id, p);
+        return;
+    }
+    if (!finite(p)) {
+        w.fail("moveKinematic: pose must be finite");
+        return;
+    }
+    // The previous step's pose stays as the interpolation start, so Bullet derives the
+    // velocity from the difference.
+    b->solid->setWorldTransform(toBt(normalized(p)));
+    w.syncSensor(*b);
+    if (b->inWorld) w.world.updateSingleAabb(b->solid.get());
+}
+
+glm::vec3 World::linearVelocity(BodyId id) const {
+    const Body* b = impl_->get(id);
+    if (!b) return glm::vec3(0.0f);
+    if (b->controller) return b->preLinear;
+    return toGlm(b->rigid()->getLinearVelocity());
+}
+
+glm::vec3 World::angularVelocity(BodyId id) const {
+    const Body* b = impl_->get(id);
+    if (!b || b->controller) return glm::vec3(0.0f);
+    return toGlm(b->rigid()->getAngularVelocity());
+}
+
+static btRigidBody* dynamicBody(WorldImpl& w, BodyId id, glm::vec3 v, const char* what) {
+    Body* b = w.get(id);
+    if (!b || b->type != BodyType::Dynamic || b->controller) return nullptr;
+    if (!finite(v)) {
+        w.fail(fmt::format("{}: not a finite vector", what));
+        return nullptr;
+    }
+    btRigidBody* rb = b->rigid();
+    rb->activate(true);
+    return rb;
+}
+
+void World::setLinearVelocity(BodyId id, glm::vec3 v) {
+    if (btRigidBody* rb = dynamicBody(*impl_, id, v, "setLinearVelocity")) rb->setLinearVelocity(toBt(v));
+}
+
+void World::setAngularVelocity(BodyId id, glm::vec3 v) {
+    if (btRigidBody* rb = dynamicBody(*impl_, id, v, "setAngularVelocity")) rb->setAngularVelocity(toBt(v));
+}
+
+void World::applyForce(BodyId id, glm::vec3 f) {
+    if (btRigidBody* rb = dynamicBody(*impl_, id, f, "applyForce")) rb->applyCentralForce(toBt(f));
+}
+
+void World::applyForceAtPoint(BodyId id, glm::vec3 f, glm::vec3 point) {
+    if (!finite(point)) return (void)impl_->fail("applyForceAtPoint: point not finite");
+    if (btRigidBody* rb = dynamicBody(*impl_, id, f, "applyForceAtPoint"))
+        rb->applyForce(toBt(f), toBt(point) - rb->getCenterOfMassPosition());
+}
+
+void World::applyImpulse(BodyId id, glm::vec3 i) {
+    if (btRigidBody* rb = dynamicBody(*impl_, id, i, "applyImpulse")) rb->applyCentralImpulse(toBt(i));
+}
+
+void World::applyImpulseAtPoint(BodyId id, glm::vec3 i, glm::vec3 point) {
+    if (!finite(point)) return (void)impl_->fail("applyImpulseAtPoint: point not finite");
+    if (btRigidBody* rb = dynamicBody(*impl_, id, i, "applyImpulseAtPoint"))
+        rb->applyImpulse(toBt(i), toBt(point) - rb->getCenterOfMassPosition());
+}
+
+void World::setMass(BodyId id, float m) {
+    Body* b = impl_->get(id);
+    if (!b || b->controller) return;
+    if (!(m > 0.0f) || !std::isfinite(m)) {
+        impl_->fail(fmt::format("setMass: mass must be a finite number > 0 (got {})", m));
+        return;
+    }
+    b->mass = m;
+    applyDynamics(*impl_, *b);
+}
+
+float World::mass(BodyId id) const {
+    const Body* b = impl_->get(id);
+    return b ? b->mass : 0.0f;
+}
+
+void World::setUseGravity(BodyId id, bool on) {
+    Body* b = impl_->get(id);
+    if (!b || b->controller || b->useGravity == on) return;
+    b->useGravity = on;
+    applyDynamics(*impl_, *b);
+}
+
+bool World::useGravity(BodyId id) const {
+    const Body* b = impl_->get(id);
+    return b && b->useGravity;
+}
+
+void World::setDrag(BodyId id, float drag, float angularDrag) {
+    Body* b = impl_->get(id);
+    if (!b || b->controller) return;
+    if (!(drag >= 0.0f) || !(angularDrag >= 0.0f) || !std::isfinite(drag) || !std::isfinite(angularDrag)) {
+        impl_->fail("setDrag: drag must be finite and >= 0");
+        return;
+    }
+    b->drag = drag;
+    b->angularDrag = angularDrag;
+    b->rigid()->setDamping(1.0f - std::exp(-drag), 1.0f - std::exp(-angularDrag));
+}
+
+bool World::isSleeping(BodyId id) const {
+    const Body* b = impl_->get(id);
+    if (!b || b->type != BodyType::Dynamic) return false;
+    return b->rigid()->getActivationState() == ISLAND_SLEEPING;
+}
+
+// --- Stepping ---------------------------------------------------------------------------------
+
+const std::vector<ContactEvent>& World::step(float dt) {
+    WorldImpl& w = *impl_;
+    w.events.clear();
+    if (!(dt > 0.0f) || !std::isfinite(dt)) {
+        w.fail(fmt::format("step: dt must be finite and > 0 (got {})", dt));
+        return w.events;
+    }
+    w.events.swap(w.pendingEvents);
+    w.lastDt = dt;
+    w.world.stepSimulation(dt, 0);
+    for (auto& slot : w.slots)
+        if (Body* b = slot.body.get(); b && b->sensor && b->type == BodyType::Dynamic) w.syncSensor(*b);
+    w.aabbsStale = true;
+    w.collectContacts();
+    return w.events;
+}
+
+// --- Queries ----------------------------------------------------------------------------------
+
+namespace {
+
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+    RayCallback(const btVector3& from, const btVector3& to, const QueryFilter& f)
+        : ClosestRayResultCallback(from, to), filter(f) {}
+
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        const Proxy* x = proxyOf(static_cast<const btCollisionObject*>(p->m_clientObject));
+        if (!x || x->children.empty()) return false;
+        if (!((filter.layerMask >> x->body->layer) & 1u)) return false;
+        if (x->sensor && !filter.hitTriggers) return false;
+        return !(filter.ignore && x->body->id == filter.ignore);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+
+    QueryFilter filter;
+    int child = -1;
+};
+
+}  // namespace
+
+std::optional<RayHit> World::lineCast(glm::vec3 from, glm::vec3 to, const QueryFilter& filter) const {
+    WorldImpl& w = *impl_;
+    if (!finite(from) || !finite(to)) {
+        w.fail("lineCast: end points must be finite");
+        return std::nullopt;
+    }
+    const float length = glm::length(to - from);
+    if (length < 1e-6f) return std::nullopt;
+    w.refreshAabbs();
+    RayCallback cb(toBt(from), toBt(to), filter);
+    w.world.rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
+    if (!cb.hasHit()) return std::nullopt;
+    const Proxy* x = proxyOf(cb.m_collisionObject);
+    RayHit hit;
+    hit.point = toGlm(cb.m_hitPointWorld);
+    hit.normal = glm::normalize(toGlm(cb.m_hitNormalWorld));
+    hit.distance = cb.m_closestHitFraction * length;
+    hit.body = x->body->id;
+    hit.userId = x->body->userId;
+    if (const Shape* s = childShape(*x, cb.child)) hit.shapeUserId = s->desc.userId;
+    hit.trigger = x->sensor;
+    return hit;
+}
+
+std::optional<RayHit> World::rayCast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                     const QueryFilter& filter) const {
+    WorldImpl& w = *impl_;
+    const float len = glm::length(direction);
+    if (!finite(origin) || !finite(direction) || std::isnan(maxDistance) || !(len > 1e-8f)) {
+        w.fail("rayCast: origin and direction must be finite, direction non-zero");
+        return std::nullopt;
+    }
+    if (!(maxDistance > 0.0f)) return std::nullopt;
+    // "No limit" still needs an end point; nothing in a level is this far away.
+    constexpr float kFar = 1.0e5f;
+    return lineCast(origin, origin + direction / len * std::min(maxDistance, kFar), filter);
+}
+
+const std::string& World::lastError() const {
+    return impl_->error;
+}
+
+}  // namespace hc::physics

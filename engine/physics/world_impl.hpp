@@ -1,0 +1,194 @@
+#pragma once
+// Internal to hc_physics: the Bullet-side state behind World. Not installed for dependants.
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/physics/world.hpp"
+
+namespace hc::physics::detail {
+
+struct Body;
+
+// Contacts nearer than this count as touching. Bullet keeps manifold points a little
+// beyond contact; those are ignored.
+inline constexpr float kContactMargin = 0.005f;
+
+inline btVector3 toBt(glm::vec3 v) {
+    return {v.x, v.y, v.z};
+}
+inline glm::vec3 toGlm(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion toBt(glm::quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline glm::quat toGlm(const btQuaternion& q) {
+    return {q.w(), q.x(), q.y(), q.z()};
+}
+inline btTransform toBt(const Pose& p) {
+    return btTransform(toBt(p.rotation), toBt(p.position));
+}
+inline Pose toPose(const btTransform& t) {
+    return {toGlm(t.getOrigin()), toGlm(t.getRotation())};
+}
+
+bool finite(glm::vec3 v);
+bool finite(const Pose& p);
+
+struct Shape {
+    ShapeId id;
+    std::uint32_t serial = 0;  // creation order; orders contact pairs deterministically
+    ShapeDesc desc;
+    std::unique_ptr<btCollisionShape> bt;
+    Body* body = nullptr;
+    bool enabled = true;
+};
+
+// userPointer of every Bullet collision object we own.
+struct Proxy {
+    Body* body = nullptr;
+    bool sensor = false;           // the body's trigger shapes
+    std::vector<Shape*> children;  // child index -> shape
+};
+
+struct ControllerState {
+    ControllerSettings settings;
+    glm::vec3 position{0.0f};
+    bool grounded = false;
+    std::vector<ControllerHit> hits;
+    std::vector<const Shape*> hitShapes;  // parallel to hits
+    glm::vec3 positionAtLastStep{0.0f};
+};
+
+struct Body {
+    BodyId id;
+    BodyType type = BodyType::Static;
+    bool trigger = false;
+    bool enabled = true;
+    bool useGravity = true;
+    int layer = 0;
+    std::uint64_t userId = 0;
+    float mass = 1.0f;
+    float drag = 0.0f;
+    float angularDrag = 0.05f;
+    float friction = 0.5f;
+    float restitution = 0.0f;
+    std::vector<std::unique_ptr<Shape>> shapes;
+    std::vector<std::uint32_t> ignored;  // slot indices of bodies this one never touches
+
+    // Solid part: a btRigidBody, or a plain collision object for a controller.
+    std::unique_ptr<btCollisionObject> solid;
+    std::unique_ptr<btCollisionShape> solidRoot;  // compound or empty shape, when owned
+    Proxy solidProxy;
+    // Trigger part, present when the body has trigger shapes; follows the solid part.
+    std::unique_ptr<btCollisionObject> sensor;
+    std::unique_ptr<btCompoundShape> sensorRoot;
+    Proxy sensorProxy;
+    bool inWorld = false;
+
+    // Velocities before the solver, recorded at the start of each step.
+    glm::vec3 preLinear{0.0f};
+    glm::vec3 preAngular{0.0f};
+    glm::vec3 preOrigin{0.0f};
+
+    std::unique_ptr<ControllerState> controller;
+
+    btRigidBody* rigid() const { return btRigidBody::upcast(solid.get()); }
+    bool moving() const { return type != BodyType::Static; }
+};
+
+inline Proxy* proxyOf(const btCollisionObject* o) {
+    return o ? static_cast<Proxy*>(o->getUserPointer()) : nullptr;
+}
+
+// Child index as Bullet reports it (-1 for a body with a single, uncompounded shape).
+inline Shape* childShape(const Proxy& x, int index) {
+    std::size_t i = index < 0 ? 0 : static_cast<std::size_t>(index);
+    return i < x.children.size() ? x.children[i] : nullptr;
+}
+
+struct Contact {
+    std::uint64_t key = 0;  // serials of the two shapes, lower first
+    Shape* a = nullptr;
+    Shape* b = nullptr;
+    bool trigger = false;
+    float distance = 0.0f;
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f};
+    glm::vec3 relativeVelocity{0.0f};
+};
+
+struct WorldImpl;
+
+class Filter : public btOverlapFilterCallback {
+  public:
+    explicit Filter(const WorldImpl& impl) : impl_(impl) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+
+  private:
+    const WorldImpl& impl_;
+};
+
+struct WorldImpl {
+    WorldImpl();
+    ~WorldImpl();
+    WorldImpl(const WorldImpl&) = delete;
+    WorldImpl& operator=(const WorldImpl&) = delete;
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    Filter filter{*this};
+    btEmptyShape emptyShape;
+
+    struct Slot {
+        std::unique_ptr<Body> body;
+        std::uint32_t generation = 1;
+    };
+    std::vector<Slot> slots;
+    std::vector<std::uint32_t> freeSlots;
+    std::size_t liveBodies = 0;
+    std::unordered_map<std::uint32_t, Shape*> shapesById;
+    std::uint32_t nextShapeSerial = 1;
+    std::array<std::uint32_t, 32> layerMasks{};
+    std::unordered_set<std::uint64_t> ignoredPairs;  // slot index pairs, lower first
+
+    std::vector<Contact> contacts;            // touching after the last step, sorted by key
+    std::vector<Contact> scratch;             // this step's contacts while collecting
+    std::vector<ContactEvent> pendingEvents;  // from removals since the last step
+    std::vector<ContactEvent> events;         // returned by step()
+    float lastDt = 0.02f;
+    bool aabbsStale = false;
+    mutable std::string error;
+
+    BodyId allocate(std::unique_ptr<Body> body);
+    Body* get(BodyId id) const;
+    Shape* getShape(ShapeId id) const;
+    bool fail(std::string message) const;
+
+    void rebuild(Body& b);
+    void addToWorld(Body& b);
+    void removeFromWorld(Body& b);
+    void endContactsOf(const Body* body, const Shape* shape);
+    void syncSensor(Body& b);
+    void refreshAabbs();
+    bool layersCollide(int a, int b) const;
+    bool pairIgnored(const Body& a, const Body& b) const;
+    void recordPreStep(float dt);
+    void collectContacts();
+
+    // Controller (controller.cpp).
+    MoveResult moveController(Body& b, glm::vec3 displacement);
+    void placeController(Body& b);
+};
+
+}  // namespace hc::physics::detail
