@@ -327,9 +327,22 @@ class SceneParser : public FieldReader {
                 pop();
                 return;
             }
+            if (o.contains("path") && !o["path"].is_string()) {
+                push("path");
+                fail("expected a path inside the prefab");
+                pop();
+                pop();
+                return;
+            }
             std::string p = o.value("path", std::string("."));
             SceneNode* target = findChild(&inst, p);
-            if (!target) {
+            // ".." may not climb out of the instance into the scene around it.
+            auto inside = [&inst](const SceneNode* n) {
+                for (; n; n = n->parent)
+                    if (n == &inst) return true;
+                return false;
+            };
+            if (!target || !inside(target)) {
                 push("path");
                 fail("no object \"" + p + "\" in the prefab");
                 pop();
@@ -611,31 +624,37 @@ std::shared_ptr<const SceneNode> ContentLibrary::prepareTextImpl(const std::stri
     p.setPrefabDepth(depth);
     auto holder = std::make_shared<SceneNode>();
     holder->name = "";
-    if (isPrefab) {
-        if (!j.is_object())
-            p.fail("expected a prefab object entry");
-        else if (auto n = p.parseObject(j, holder.get(), nullptr)) {
-            n->isPrefabRoot = true;
-            // Relative references in a prefab start at its root.
-            SceneNode* root = n.get();
-            std::function<void(SceneNode&)> setScope = [&](SceneNode& s) {
-                if (!s.scope) s.scope = root;
-                for (auto& c : s.components)
-                    for (auto& f : c.fields)
-                        if (!f.scope) f.scope = root;
-                for (auto& c : s.children) setScope(*c);
-            };
-            setScope(*n);
-            holder->children.push_back(std::move(n));
+    // The checks above every lookup should make this unreachable; a bad file must still end in an
+    // error naming where it went wrong, never in an escaped exception.
+    try {
+        if (isPrefab) {
+            if (!j.is_object())
+                p.fail("expected a prefab object entry");
+            else if (auto n = p.parseObject(j, holder.get(), nullptr)) {
+                n->isPrefabRoot = true;
+                // Relative references in a prefab start at its root.
+                SceneNode* root = n.get();
+                std::function<void(SceneNode&)> setScope = [&](SceneNode& s) {
+                    if (!s.scope) s.scope = root;
+                    for (auto& c : s.components)
+                        for (auto& f : c.fields)
+                            if (!f.scope) f.scope = root;
+                    for (auto& c : s.children) setScope(*c);
+                };
+                setScope(*n);
+                holder->children.push_back(std::move(n));
+            }
+        } else {
+            if (!j.is_object() || !j.contains("objects"))
+                p.fail("expected {\"objects\": [...]}");
+            else {
+                p.push("objects");
+                p.parseObjects(j["objects"], *holder, nullptr);
+                p.pop();
+            }
         }
-    } else {
-        if (!j.is_object() || !j.contains("objects"))
-            p.fail("expected {\"objects\": [...]}");
-        else {
-            p.push("objects");
-            p.parseObjects(j["objects"], *holder, nullptr);
-            p.pop();
-        }
+    } catch (const std::exception& e) {
+        if (p.ok()) p.fail(std::string("unexpected data: ") + e.what());
     }
     if (p.ok()) p.checkRefsWithScopes(*holder, isPrefab);
     if (!p.ok()) {
