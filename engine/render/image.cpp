@@ -12,7 +12,7 @@
 
 namespace hc {
 
-Image::Image(int w, int h, const glm::u8vec4& fill) : width(std::max(w, 0)), height(std::max(h, 0)) {
+RgbaImage::RgbaImage(int w, int h, const glm::u8vec4& fill) : width(std::max(w, 0)), height(std::max(h, 0)) {
     pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     for (size_t i = 0; i < pixels.size(); i += 4) {
         pixels[i] = fill.r;
@@ -22,18 +22,18 @@ Image::Image(int w, int h, const glm::u8vec4& fill) : width(std::max(w, 0)), hei
     }
 }
 
-bool Image::valid() const {
+bool RgbaImage::valid() const {
     return width > 0 && height > 0 &&
            pixels.size() == static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
 }
 
-glm::u8vec4 Image::at(int x, int y) const {
+glm::u8vec4 RgbaImage::at(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height || !valid()) return {0, 0, 0, 0};
     const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
     return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
 }
 
-void Image::set(int x, int y, const glm::u8vec4& c) {
+void RgbaImage::set(int x, int y, const glm::u8vec4& c) {
     if (x < 0 || y < 0 || x >= width || y >= height || !valid()) return;
     const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
     pixels[i] = c.r;
@@ -42,7 +42,7 @@ void Image::set(int x, int y, const glm::u8vec4& c) {
     pixels[i + 3] = c.a;
 }
 
-void Image::flipVertically() {
+void RgbaImage::flipVertically() {
     if (!valid()) return;
     const size_t row = static_cast<size_t>(width) * 4;
     for (int y = 0; y < height / 2; ++y) {
@@ -60,7 +60,7 @@ void appendBytes(void* context, void* data, int size) {
 }
 }  // namespace
 
-std::string writePng(const Image& image, const std::string& path) {
+std::string writePng(const RgbaImage& image, const std::string& path) {
     if (!image.valid())
         return "cannot write PNG '" + path + "': image is empty or its pixel buffer does not match " +
                std::to_string(image.width) + "x" + std::to_string(image.height);

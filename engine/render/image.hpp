@@ -8,13 +8,13 @@
 
 namespace hc {
 
-struct Image {
+struct RgbaImage {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> pixels;  // width * height * 4 bytes, RGBA
 
-    Image() = default;
-    Image(int w, int h, const glm::u8vec4& fill = {0, 0, 0, 0});
+    RgbaImage() = default;
+    RgbaImage(int w, int h, const glm::u8vec4& fill = {0, 0, 0, 0});
 
     // True when the size is positive and the pixel buffer matches it.
     bool valid() const;
@@ -25,6 +25,6 @@ struct Image {
 
 // Writes `image` as a PNG. Returns an empty string on success, otherwise a message
 // naming the file and what went wrong.
-std::string writePng(const Image& image, const std::string& path);
+std::string writePng(const RgbaImage& image, const std::string& path);
 
 }  // namespace hc

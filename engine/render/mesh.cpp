@@ -186,7 +186,8 @@ Mesh capsule(float radius, float height, int segments, int capRings) {
         const float s = r == 0 ? 0.0f : std::sin(theta), c = std::cos(theta);
         profile.push_back({radius * s, half + radius * c, {s, c}, 1.0f - (theta * radius) / total});
     }
-    for (int r = 0; r <= capRings; ++r) {  // bottom cap, equator to pole
+    // With no straight part the two equator rings coincide: start the bottom cap below it.
+    for (int r = half > 0.0f ? 0 : 1; r <= capRings; ++r) {  // bottom cap, equator to pole
         const float theta = kPi * 0.5f + static_cast<float>(r) / static_cast<float>(capRings) * kPi * 0.5f;
         const float s = r == capRings ? 0.0f : std::sin(theta), c = std::cos(theta);
         profile.push_back(

@@ -57,8 +57,8 @@ NamedAssets<Mesh>& meshes() {
     return a;
 }
 
-NamedAssets<Image>& textures() {
-    static NamedAssets<Image> a;
+NamedAssets<RgbaImage>& textures() {
+    static NamedAssets<RgbaImage> a;
     return a;
 }
 
@@ -101,18 +101,18 @@ bool MeshLibrary::has(const std::string& name) {
     return meshes().has(name);
 }
 
-void TextureLibrary::add(const std::string& name, std::shared_ptr<const Image> img) {
+void TextureLibrary::add(const std::string& name, std::shared_ptr<const RgbaImage> img) {
     auto& a = textures();
     std::lock_guard lock(a.m);
     a.items[name] = std::move(img);
 }
-void TextureLibrary::addMaker(const std::string& name, std::function<std::shared_ptr<const Image>()> make) {
+void TextureLibrary::addMaker(const std::string& name, std::function<std::shared_ptr<const RgbaImage>()> make) {
     auto& a = textures();
     std::lock_guard lock(a.m);
     a.items.erase(name);
     a.makers[name] = std::move(make);
 }
-std::shared_ptr<const Image> TextureLibrary::get(const std::string& name) {
+std::shared_ptr<const RgbaImage> TextureLibrary::get(const std::string& name) {
     return textures().get(name);
 }
 bool TextureLibrary::has(const std::string& name) {

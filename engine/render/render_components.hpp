@@ -11,7 +11,7 @@
 namespace hc {
 
 struct Mesh;
-struct Image;
+struct RgbaImage;
 
 // Named CPU-side assets, made by code (content) or loaded; the render system uploads them.
 class MeshLibrary {
@@ -26,9 +26,9 @@ class MeshLibrary {
 
 class TextureLibrary {
   public:
-    static void add(const std::string& name, std::shared_ptr<const Image> image);
-    static void addMaker(const std::string& name, std::function<std::shared_ptr<const Image>()> make);
-    static std::shared_ptr<const Image> get(const std::string& name);  // null when unknown
+    static void add(const std::string& name, std::shared_ptr<const RgbaImage> image);
+    static void addMaker(const std::string& name, std::function<std::shared_ptr<const RgbaImage>()> make);
+    static std::shared_ptr<const RgbaImage> get(const std::string& name);  // null when unknown
     static bool has(const std::string& name);
 };
 

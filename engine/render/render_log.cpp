@@ -20,6 +20,10 @@ void setLogSink(LogSink s) {
     sink() = std::move(s);
 }
 
+LogSink defaultLogSink() {
+    return toStderr;
+}
+
 void log(LogLevel level, std::string_view text) {
     if (sink()) sink()(level, text);
 }

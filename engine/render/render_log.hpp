@@ -11,6 +11,7 @@ using LogSink = std::function<void(LogLevel, std::string_view)>;
 
 // An empty sink silences the render layer.
 void setLogSink(LogSink sink);
+LogSink defaultLogSink();  // stderr
 void log(LogLevel level, std::string_view text);
 
 }  // namespace hc::render

@@ -248,7 +248,7 @@ bool boxVisible(const std::array<Plane, 6>& planes, const Bounds& b) {
     return true;
 }
 
-glm::mat4 projectionFor(const Camera& cam, float aspect, float farPlane) {
+glm::mat4 projectionFor(const CameraView& cam, float aspect, float farPlane) {
     const float nearPlane = std::max(cam.nearPlane, 1e-4f);
     farPlane = std::max(farPlane, nearPlane + 1e-3f);
     if (cam.projection == Projection::Orthographic) {
@@ -398,7 +398,8 @@ struct Renderer::Impl {
 
     // Prepares the items one camera may draw: live mesh, layer match, model (billboards
     // turned), world bounds and depth along the view.
-    void prepare(const RenderList& list, const Camera& cam, const glm::mat4& cameraWorld, FrameStats& stats) {
+    void prepare(const RenderList& list, const CameraView& cam, const glm::mat4& cameraWorld,
+                 FrameStats& stats) {
         prepared.clear();
         const glm::vec3 camPos(cameraWorld[3]);
         const glm::vec3 camFwd = -glm::vec3(cameraWorld[2]);
@@ -429,7 +430,7 @@ struct Renderer::Impl {
     // Fits the light's orthographic box to the camera's view up to the shadow distance.
     // The box is a sphere around that slice, snapped to whole texels, so it neither
     // swims when the camera turns nor shimmers when it moves.
-    bool fitShadow(const Camera& cam, float aspect, const glm::mat4& view, const DirectionalLight& light,
+    bool fitShadow(const CameraView& cam, float aspect, const glm::mat4& view, const DirectionalLight& light,
                    glm::mat4& lightViewProj, float& texelWorld) {
         const float farPlane = std::min(cam.farPlane, light.shadowDistance);
         if (farPlane <= cam.nearPlane) return false;
@@ -633,9 +634,9 @@ Bounds Renderer::meshBounds(MeshId id) const {
 // Textures
 
 namespace {
-void uploadPixels(const TextureSlot& t, const Image& image) {
+void uploadPixels(const TextureSlot& t, const RgbaImage& image) {
     // GL's first row is the bottom one.
-    Image flipped = image;
+    RgbaImage flipped = image;
     flipped.flipVertically();
     glBindTexture(GL_TEXTURE_2D, t.tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -645,7 +646,7 @@ void uploadPixels(const TextureSlot& t, const Image& image) {
 }
 }  // namespace
 
-TextureId Renderer::createTexture(const Image& image, const TextureOptions& options) {
+TextureId Renderer::createTexture(const RgbaImage& image, const TextureOptions& options) {
     Impl& m = *impl_;
     if (!image.valid()) {
         render::log(render::LogLevel::Error, "texture refused: image " + std::to_string(image.width) + "x" +
@@ -683,7 +684,7 @@ TextureId Renderer::createTexture(const Image& image, const TextureOptions& opti
     return {index, t.generation};
 }
 
-bool Renderer::updateTexture(TextureId id, const Image& image) {
+bool Renderer::updateTexture(TextureId id, const RgbaImage& image) {
     TextureSlot* t = lookupSlot(impl_->textures, id);
     if (!t || !image.valid() || image.width != t->size.x || image.height != t->size.y) return false;
     uploadPixels(*t, image);
@@ -760,7 +761,7 @@ FrameStats Renderer::render(const RenderList& list) {
     glEnable(GL_MULTISAMPLE);
 
     for (size_t ci : cams) {
-        const Camera& cam = list.cameras[ci];
+        const CameraView& cam = list.cameras[ci];
         const glm::vec4 vp = glm::clamp(cam.viewport, glm::vec4(0.0f), glm::vec4(1.0f));
         const int x0 = static_cast<int>(std::lround(vp.x * static_cast<float>(target.x)));
         const int y0 = static_cast<int>(std::lround(vp.y * static_cast<float>(target.y)));
@@ -807,7 +808,7 @@ FrameStats Renderer::render(const RenderList& list) {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
 
-        // Camera pass.
+        // CameraView pass.
         glViewport(x0, y0, x1 - x0, y1 - y0);
         glScissor(x0, y0, x1 - x0, y1 - y0);
         glEnable(GL_SCISSOR_TEST);
@@ -926,9 +927,9 @@ glm::ivec2 Renderer::targetSize() const {
     return impl_->window->drawableSize();
 }
 
-Image Renderer::readPixels() const {
+RgbaImage Renderer::readPixels() const {
     const glm::ivec2 s = targetSize();
-    Image img(s.x, s.y);
+    RgbaImage img(s.x, s.y);
     if (!img.valid()) return img;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);

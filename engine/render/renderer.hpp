@@ -88,7 +88,7 @@ struct DrawItem {
 enum class Projection { Perspective, Orthographic };
 enum class ClearMode { ColorAndDepth, DepthOnly, None };
 
-struct Camera {
+struct CameraView {
     glm::mat4 view{1.0f};  // world to camera; the camera looks down its -z
     Projection projection = Projection::Perspective;
     float fovY = 60.0f;      // degrees, perspective
@@ -124,7 +124,7 @@ struct Fog {
 };
 
 struct RenderList {
-    std::vector<Camera> cameras;
+    std::vector<CameraView> cameras;
     bool lightEnabled = true;
     DirectionalLight light;
     glm::vec3 ambient{0.42f, 0.45f, 0.52f};
@@ -159,8 +159,8 @@ class Renderer {
     Bounds meshBounds(MeshId id) const;
 
     // From RGBA8 pixels (rows top to bottom; v = 0 is the image's bottom row).
-    TextureId createTexture(const Image& image, const TextureOptions& options = {});
-    bool updateTexture(TextureId id, const Image& image);  // same size and options
+    TextureId createTexture(const RgbaImage& image, const TextureOptions& options = {});
+    bool updateTexture(TextureId id, const RgbaImage& image);  // same size and options
     void releaseTexture(TextureId id);
     bool alive(TextureId id) const;
     std::optional<TextureInfo> textureInfo(TextureId id) const;
@@ -174,7 +174,7 @@ class Renderer {
     FrameStats render(const RenderList& list);
 
     // The back buffer as drawn so far this frame (call before Window::swap), top row first.
-    Image readPixels() const;
+    RgbaImage readPixels() const;
     // readPixels into a PNG; empty string on success, else the reason.
     std::string screenshot(const std::string& path) const;
     void finish() const;

@@ -89,7 +89,7 @@ struct SpriteEntry {
 };
 
 struct SpritePage {
-    Image pixels;
+    RgbaImage pixels;
     GLuint tex = 0;
     bool dirty = true;
     int nextY = 0;
@@ -177,7 +177,7 @@ struct UiRenderer::Impl {
         for (size_t pi = 0; pi <= spritePages.size(); ++pi) {
             if (pi == spritePages.size()) {
                 SpritePage np;
-                np.pixels = Image(kSpritePageSize, kSpritePageSize);
+                np.pixels = RgbaImage(kSpritePageSize, kSpritePageSize);
                 spritePages.push_back(std::move(np));
             }
             SpritePage& p = spritePages[pi];
@@ -297,7 +297,7 @@ FontLibrary& UiRenderer::fonts() {
     return *impl_->fonts;
 }
 
-SpriteId UiRenderer::addSprite(std::string_view name, const Image& img) {
+SpriteId UiRenderer::addSprite(std::string_view name, const RgbaImage& img) {
     Impl& m = *impl_;
     if (!img.valid()) {
         render::log(render::LogLevel::Error,

@@ -55,7 +55,7 @@ class UiRenderer {
 
     // Packs a named image into the sprite atlas (a later image under the same name
     // replaces it). Invalid or oversized images are refused with a log line.
-    SpriteId addSprite(std::string_view name, const Image& image);
+    SpriteId addSprite(std::string_view name, const RgbaImage& image);
     SpriteId findSprite(std::string_view name) const;
     glm::ivec2 spriteSize(SpriteId id) const;
 

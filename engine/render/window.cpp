@@ -162,6 +162,7 @@ void Window::setVsync(bool on) {
 }
 
 void Window::setTextInput(bool on) {
+    textInput_ = on;
     if (on)
         SDL_StartTextInput();
     else
@@ -202,8 +203,8 @@ std::vector<WindowEvent> Window::pollEvents() {
                                           static_cast<int>(e.key.keysym.scancode), e.type == SDL_KEYDOWN,
                                           e.key.repeat != 0});
                 break;
-            case SDL_TEXTINPUT:
-                out.emplace_back(TextEvent{e.text.text});
+            case SDL_TEXTINPUT:  // a platform IME may still deliver some after stopping
+                if (textInput_) out.emplace_back(TextEvent{e.text.text});
                 break;
             case SDL_MOUSEMOTION:
                 out.emplace_back(

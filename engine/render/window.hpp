@@ -107,6 +107,7 @@ class Window {
     struct Impl;
     std::unique_ptr<Impl> impl_;
     bool vsync_ = false;
+    bool textInput_ = false;
     std::string driver_, renderer_, version_;
 };
 
