@@ -1,7 +1,9 @@
 #include "engine/core/reflect.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <deque>
+#include <limits>
 #include <mutex>
 
 #include <fmt/format.h>
@@ -87,7 +89,14 @@ void readFloats(float* out, int n, const Json& j, FieldReader& r) {
             r.fail("expected an array of " + std::to_string(n) + " numbers");
             return;
         }
-        out[i] = j[static_cast<size_t>(i)].get<float>();
+        double d = j[static_cast<size_t>(i)].get<double>();
+        if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+            r.push(std::to_string(i));
+            r.fail("number out of range");
+            r.pop();
+            return;
+        }
+        out[i] = static_cast<float>(d);
     }
 }
 
@@ -120,7 +129,11 @@ void FieldCodec<Color>::read(Color& c, const Json& j, FieldReader& r) {
 
 std::optional<int> Value::asInt() const {
     if (auto* i = std::get_if<int>(&v)) return *i;
-    if (auto* f = std::get_if<float>(&v)) return static_cast<int>(*f);
+    if (auto* f = std::get_if<float>(&v)) {
+        // Out of range (or NaN) has no int; converting would be undefined.
+        if (!(*f >= -2147483648.0f && *f < 2147483648.0f)) return std::nullopt;
+        return static_cast<int>(*f);
+    }
     if (auto* s = std::get_if<std::string>(&v)) {
         int out = 0;
         auto res = std::from_chars(s->data(), s->data() + s->size(), out);

@@ -3,13 +3,17 @@
 // UI bindings, animation events and host messages.
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/object.hpp"
@@ -98,13 +102,33 @@ struct FieldCodec;  // specialised below and in modules for their own types
 
 template <class V>
 struct FieldCodec<V, std::enable_if_t<std::is_arithmetic_v<V> && !std::is_same_v<V, bool>>> {
+    // Values the field cannot hold are refused: converting them would wrap or be undefined.
     static void read(V& v, const Json& j, FieldReader& r) {
         if (!j.is_number()) return r.fail("expected a number");
         if constexpr (std::is_integral_v<V>) {
-            if (!j.is_number_integer() && j.get<double>() != static_cast<double>(j.get<long long>()))
-                return r.fail("expected a whole number");
+            if (j.is_number_unsigned()) {
+                auto u = j.get<std::uint64_t>();
+                if (!std::in_range<V>(u)) return r.fail("number out of range");
+                v = static_cast<V>(u);
+            } else if (j.is_number_integer()) {
+                auto i = j.get<std::int64_t>();
+                if (!std::in_range<V>(i)) return r.fail("number out of range");
+                v = static_cast<V>(i);
+            } else {
+                double d = j.get<double>();
+                if (std::trunc(d) != d) return r.fail("expected a whole number");
+                // max() + 1 is a power of two, so exact in a double even where max() is not.
+                constexpr double lo = static_cast<double>(std::numeric_limits<V>::min());
+                constexpr double hiPlus1 = static_cast<double>(std::numeric_limits<V>::max()) + 1.0;
+                if (d < lo || d >= hiPlus1) return r.fail("number out of range");
+                v = static_cast<V>(d);
+            }
+        } else {
+            double d = j.get<double>();
+            if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<V>::max()))
+                return r.fail("number out of range");
+            v = static_cast<V>(d);
         }
-        v = j.get<V>();
     }
     static Json write(const V& v) { return v; }
     static void remap(V&, const RemapFn&) {}
@@ -128,7 +152,9 @@ template <class V>
 struct FieldCodec<V, std::enable_if_t<std::is_enum_v<V>>> {
     static void read(V& v, const Json& j, FieldReader& r) {
         if (!j.is_number_integer()) return r.fail("expected a whole number");
-        v = static_cast<V>(j.get<int>());
+        int i = 0;
+        FieldCodec<int>::read(i, j, r);
+        v = static_cast<V>(i);
     }
     static Json write(const V& v) { return static_cast<int>(v); }
     static void remap(V&, const RemapFn&) {}

@@ -211,10 +211,13 @@ class SceneParser : public FieldReader {
         }
         if (j.contains("scale")) {
             push("scale");
-            if (j["scale"].is_number())
-                n->scale = Vec3(j["scale"].get<float>());
-            else
+            if (j["scale"].is_number()) {
+                float uniform = 1.0f;
+                FieldCodec<float>::read(uniform, j["scale"], *this);
+                n->scale = Vec3(uniform);
+            } else {
                 FieldCodec<Vec3>::read(n->scale, j["scale"], *this);
+            }
             pop();
         }
         if (!ok()) return nullptr;
