@@ -226,7 +226,10 @@ struct FieldCodec<Ref<T>> {
                 *slot = go;
             } else {
                 T* c = go->getComponent<T>();
-                if (!c) r.fail(std::string("the referenced object has no ") + typeid(T).name());
+                if (!c) {
+                    const TypeInfo* t = TypeRegistry::instance().find(std::type_index(typeid(T)));
+                    r.fail("the referenced object has no " + (t ? t->name : std::string(typeid(T).name())));
+                }
                 *slot = c;
             }
         });
