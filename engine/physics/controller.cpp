@@ -6,9 +6,9 @@
 //           faces may be climbed, edges only up to the step offset);
 //   down  - the downward part plus the lift of the up pass: lands on a walkable surface
 //           (grounded) or slides along a steeper one.
-// If the lifted move lands on a too-steep surface higher up, the step was not a step: the
-// move is redone without the lift. Each move starts by pushing the capsule out of anything
-// it overlaps (a platform that moved into it, a teleport into a wall).
+// If the lifted move lands higher up on a too-steep surface, or on something higher than the
+// step offset, the step was not a step: the move is redone without the lift. Each move starts by pushing the
+// capsule out of anything it overlaps (a platform that moved into it, a teleport into a wall).
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -192,10 +192,11 @@ void recover(WorldImpl& w, Body& b) {
         w.world.contactTest(b.solid.get(), cb);
         if (cb.found.empty()) return;
         std::sort(cb.found.begin(), cb.found.end(), [](auto& l, auto& r) { return l.depth > r.depth; });
-        // Deepest first; a contact already resolved by an earlier push adds nothing.
+        // Deepest first; a contact already resolved by an earlier push adds nothing. Push out
+        // to the skin width, where moves leave the capsule.
         glm::vec3 push(0.0f);
         for (const auto& p : cb.found) {
-            const float need = p.depth - glm::dot(push, p.normal);
+            const float need = p.depth + c.settings.skinWidth - glm::dot(push, p.normal);
             if (need > 0) push += p.normal * need;
         }
         if (glm::length(push) < 1e-6f) return;
@@ -208,13 +209,13 @@ struct Pass {
     MoveResult flags;
     bool grounded = false;
     bool lifted = false;
-    bool landedSteep = false;  // the down pass first met a surface steeper than the limit
+    bool stepFailed = false;  // the lifted move did not land on a step it may climb
 };
 
 enum class Mode { Side, Down };
 
-void slide(WorldImpl& w, Body& b, glm::vec3 motion, Mode mode, float raised, glm::vec3 displacement,
-           Pass& r) {
+void slide(WorldImpl& w, Body& b, glm::vec3 motion, Mode mode, float raised, float startFoot,
+           glm::vec3 displacement, Pass& r) {
     ControllerState& c = *b.controller;
     const ControllerSettings& st = c.settings;
     const float minGroundY = std::cos(glm::radians(st.slopeLimit)) - 1e-5f;
@@ -248,7 +249,9 @@ void slide(WorldImpl& w, Body& b, glm::vec3 motion, Mode mode, float raised, glm
                 }
             }
         } else {
-            if (i == 0) r.landedSteep = !walkable;
+            // Landing after a lift: on ground no higher than a step, or the step is off.
+            if (i == 0 && raised > 0)
+                r.stepFailed = !walkable || s.point.y > startFoot + st.stepOffset + 1e-4f;
             if (walkable) {
                 r.grounded = true;
                 r.flags.below = true;
@@ -281,6 +284,7 @@ void slide(WorldImpl& w, Body& b, glm::vec3 motion, Mode mode, float raised, glm
 Pass runPass(WorldImpl& w, Body& b, glm::vec3 displacement, float lift) {
     ControllerState& c = *b.controller;
     Pass r;
+    const float startFoot = footY(c);
     const float up = std::max(displacement.y, 0.0f);
     const float down = std::max(-displacement.y, 0.0f);
     float raised = 0.0f;
@@ -298,9 +302,9 @@ Pass runPass(WorldImpl& w, Body& b, glm::vec3 displacement, float lift) {
     }
     r.lifted = raised > 0.0f;
     const glm::vec3 side(displacement.x, 0.0f, displacement.z);
-    if (glm::length(side) > kMinMove) slide(w, b, side, Mode::Side, raised, displacement, r);
+    if (glm::length(side) > kMinMove) slide(w, b, side, Mode::Side, raised, startFoot, displacement, r);
     const float drop = down + raised;
-    if (drop > kMinMove) slide(w, b, -kUp * drop, Mode::Down, raised, displacement, r);
+    if (drop > kMinMove) slide(w, b, -kUp * drop, Mode::Down, raised, startFoot, displacement, r);
     return r;
 }
 
@@ -331,7 +335,7 @@ MoveResult WorldImpl::moveController(Body& b, glm::vec3 displacement) {
     const glm::vec3 side(displacement.x, 0.0f, displacement.z);
     const bool step = c.grounded && displacement.y <= 0.0f && glm::length(side) > kMinMove;
     Pass r = runPass(*this, b, displacement, step ? c.settings.stepOffset : 0.0f);
-    if (r.lifted && r.landedSteep && c.position.y > start.y + 1e-4f) {
+    if (r.stepFailed && c.position.y > start.y + 1e-4f) {
         c.position = start;
         c.hits.clear();
         c.hitShapes.clear();
