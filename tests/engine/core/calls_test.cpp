@@ -1,6 +1,7 @@
 // Calls by name: send-message, delayed and repeated calls, host messages.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 #include "engine/core/log.hpp"
@@ -79,6 +80,8 @@ TEST_F(Calls, ArgumentsAndTheirConversionFromText) {
         {"takeInt", Value("12abc"), ""},
         {"takeInt", Value("99999999999"), ""},
         {"takeInt", {}, ""},
+        {"takeInt", Value(3e9f), ""},
+        {"takeInt", Value(std::numeric_limits<float>::quiet_NaN()), ""},
         {"takeFloat", Value(2.5f), "P:float=2.500000"},
         {"takeFloat", Value("0.25"), "P:float=0.250000"},
         {"takeFloat", Value(3), "P:float=3.000000"},
