@@ -1,0 +1,164 @@
+// The cat behaviour's scene fields and operations, as the scene loader, calls by name and
+// dumps see them.
+#include "game/gameplay/kockaskript.hpp"
+
+namespace hc::game {
+
+using K = kockaskript;
+
+void K::reflect(TypeBuilder<K>& t) {
+    t.field("joystick", &K::joystick);
+    t.field("skokSlider", &K::skokSlider);
+    t.field("SliderSkok", &K::SliderSkok);
+    t.field("controller", &K::controller);
+    t.field("silaSkoku", &K::silaSkoku);
+    t.field("skokk", &K::skokk);
+    t.field("skokkk", &K::skokkk);
+    t.field("gravity", &K::gravity);
+    t.field("moveDirection", &K::moveDirection);
+    t.field("jumpSpeedNew", &K::jumpSpeedNew);
+    t.field("speedCoefficient", &K::speedCoefficient);
+    t.field("accelerationSpeed", &K::accelerationSpeed);
+    t.field("trampoline", &K::trampoline);
+    t.field("kolotoc", &K::kolotoc);
+    t.field("kocka", &K::kocka);
+    t.field("rootKocka", &K::rootKocka);
+    t.field("naSkatu", &K::naSkatu);
+    t.field("animation", &K::animation);
+    t.field("pauseObj", &K::pauseObj);
+    t.field("ovladani", &K::ovladani);
+    t.field("pauzaBool", &K::pauzaBool);
+    t.field("konec", &K::konec);
+    t.field("nextLevelBool", &K::nextLevelBool);
+    t.field("turnSpeed", &K::turnSpeed);
+    t.field("textury", &K::textury);
+    t.field("noveTextury", &K::noveTextury);
+    t.field("TexturyOblecky", &K::TexturyOblecky);
+    t.field("TexturyPonozky", &K::TexturyPonozky);
+    t.field("Cepice", &K::Cepice);
+    t.field("Vlajky", &K::Vlajky);
+    t.field("questy", &K::questy);
+    t.field("questyRU", &K::questyRU);
+    t.field("labelyENG", &K::labelyENG);
+    t.field("labelyRU", &K::labelyRU);
+    t.field("labelyESP", &K::labelyESP);
+    t.field("labelyBRA", &K::labelyBRA);
+    t.field("labelyTUR", &K::labelyTUR);
+    t.field("labelyPOL", &K::labelyPOL);
+    t.field("labelyITA", &K::labelyITA);
+    t.field("labelyGER", &K::labelyGER);
+    t.field("labelyIND", &K::labelyIND);
+    t.field("labelyFRA", &K::labelyFRA);
+    t.field("middleGUI", &K::middleGUI);
+    t.field("UIRoot", &K::UIRoot);
+    t.field("typhry", &K::typhry);
+    t.field("lang", &K::lang);
+    t.field("zahrada", &K::zahrada);
+    t.field("market", &K::market);
+    t.field("kancly", &K::kancly);
+    t.field("VanoceBool", &K::VanoceBool);
+    t.field("qualityLevel", &K::qualityLevel);
+    t.field("koberce", &K::koberce);
+    t.field("koberceMax", &K::koberceMax);
+    t.field("koberceDone", &K::koberceDone);
+    t.field("mysi", &K::mysi);
+    t.field("mysiMax", &K::mysiMax);
+    t.field("mysiDone", &K::mysiDone);
+    t.field("vases", &K::vases);
+    t.field("maxVases", &K::maxVases);
+    t.field("vaseDone", &K::vaseDone);
+    t.field("food", &K::food);
+    t.field("foodMax", &K::foodMax);
+    t.field("foodDone", &K::foodDone);
+    t.field("armchair", &K::armchair);
+    t.field("armchairMax", &K::armchairMax);
+    t.field("armChairDone", &K::armChairDone);
+    t.field("ballActual", &K::ballActual);
+    t.field("ballMax", &K::ballMax);
+    t.field("ballDone", &K::ballDone);
+    t.field("popActual", &K::popActual);
+    t.field("popMax", &K::popMax);
+    t.field("popDone", &K::popDone);
+    t.field("rideActual", &K::rideActual);
+    t.field("rideMax", &K::rideMax);
+    t.field("rideDone", &K::rideDone);
+    t.field("trampolineActual", &K::trampolineActual);
+    t.field("trampolineMax", &K::trampolineMax);
+    t.field("trampolineDone", &K::trampolineDone);
+    t.field("ballPoolActual", &K::ballPoolActual);
+    t.field("ballPoolMax", &K::ballPoolMax);
+    t.field("ballPoolDone", &K::ballPoolDone);
+    t.field("pokladnyCount", &K::pokladnyCount);
+    t.field("pokladnyCountMax", &K::pokladnyCountMax);
+    t.field("pokladnyDone", &K::pokladnyDone);
+    t.field("cedule", &K::cedule);
+    t.field("ceduleMax", &K::ceduleMax);
+    t.field("ceduleDone", &K::ceduleDone);
+    t.field("kose", &K::kose);
+    t.field("koseMax", &K::koseMax);
+    t.field("koseDone", &K::koseDone);
+    t.field("tyce", &K::tyce);
+    t.field("tyceMax", &K::tyceMax);
+    t.field("tyceDone", &K::tyceDone);
+    t.field("secretFood", &K::secretFood);
+    t.field("secretFoodMax", &K::secretFoodMax);
+    t.field("secretFoodDone", &K::secretFoodDone);
+    t.field("Cooler", &K::Cooler);
+    t.field("CoolerMax", &K::CoolerMax);
+    t.field("CoolerDone", &K::CoolerDone);
+    t.field("pavouci", &K::pavouci);
+    t.field("pavouciMax", &K::pavouciMax);
+    t.field("pavouciDone", &K::pavouciDone);
+    t.field("monitor", &K::monitor);
+    t.field("monitorMax", &K::monitorMax);
+    t.field("monitorDone", &K::monitorDone);
+    t.field("kopirka", &K::kopirka);
+    t.field("kopirkaMax", &K::kopirkaMax);
+    t.field("kopirkaDone", &K::kopirkaDone);
+    t.field("sklad", &K::sklad);
+    t.field("skladMax", &K::skladMax);
+    t.field("skladDone", &K::skladDone);
+    t.field("skore", &K::skore);
+    t.field("scoreLabel", &K::scoreLabel);
+    t.field("klipy", &K::klipy);
+    t.field("kolidujiciObjekt", &K::kolidujiciObjekt);
+    t.field("koberec", &K::koberec);
+    t.field("kreslo", &K::kreslo);
+    t.field("kopirkaTrigger", &K::kopirkaTrigger);
+    t.field("pokladna", &K::pokladna);
+    t.field("CoolerTrigger", &K::CoolerTrigger);
+    t.field("cooldownNaLidi", &K::cooldownNaLidi);
+    t.field("konecS", &K::konecS);
+    t.field("skateTlacitka", &K::skateTlacitka);
+    t.field("skateObjekty", &K::skateObjekty);
+    t.field("SkateName", &K::SkateName);
+    t.field("SkateRPCStart", &K::SkateRPCStart);
+    t.field("parentObj", &K::parentObj);
+    t.field("skluzavka", &K::skluzavka);
+    t.field("bezOdmeny", &K::bezOdmeny);
+    t.field("mic", &K::mic);
+    t.field("parentMic", &K::parentMic);
+    t.field("skluzavkaObjekt", &K::skluzavkaObjekt);
+
+    t.op("zacatekSkok", &K::zacatekSkok);
+    t.op("skok", &K::skok);
+    t.op("skok3", &K::skok3);
+    t.op("pohyb", &K::pohyb);
+    t.op("pohyb2", &K::pohyb2);
+    t.op("pauza", &K::pauza);
+    t.op("nastavitJazyky", &K::nastavitJazyky);
+    t.op("vypniMiddleTest", &K::vypniMiddleTest);
+    t.op("lidiZnova", &K::lidiZnova);
+    t.op("konecScoreKolotoc", &K::konecScoreKolotoc);
+    t.op("RPCSkate", &K::RPCSkate);
+    t.op("kolotocVypnuto", &K::kolotocVypnuto);
+    t.op("trampolineKonec", &K::trampolineKonec);
+    t.op("skluzavkaKonec", &K::skluzavkaKonec);
+}
+
+void Vanoce::reflect(TypeBuilder<Vanoce>& t) {
+    t.field("rozbity", &Vanoce::rozbity);
+    t.field("mr", &Vanoce::mr);
+}
+
+}  // namespace hc::game

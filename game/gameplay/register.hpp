@@ -1,0 +1,8 @@
+#pragma once
+// Registers the cat gameplay components with the engine's reflection.
+
+namespace hc::game {
+
+void registerGameplayTypes();
+
+}  // namespace hc::game
