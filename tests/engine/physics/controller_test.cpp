@@ -151,7 +151,10 @@ std::vector<Case> cases() {
                      if (f < 5) {
                          EXPECT_FALSE(w.isGrounded(c)) << "frame " << f;
                      }
-                     EXPECT_LT(w.pose(c).position.x, 1.6f);
+                     EXPECT_LE(w.pose(c).position.x, 1.6f);
+                     if (f == 79) {
+                         EXPECT_LT(w.pose(c).position.x, 1.2f);  // down at the foot of the slope
+                     }
                  }});
     // The same slope becomes walkable when the limit is raised at run time.
     v.push_back({"SlopeLimitRaisedAtRunTime",
