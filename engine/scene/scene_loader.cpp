@@ -469,7 +469,11 @@ class SceneParser : public FieldReader {
             isPrefab && !holder.children.empty() ? holder.children.front().get() : nullptr;
         for (auto& r : refs_) {
             if (!error.empty()) return;
-            if (!resolveNode(holder, r.path, r.scope ? r.scope : prefabRoot, isPrefab))
+            const SceneNode* n = resolveNode(holder, r.path, r.scope ? r.scope : prefabRoot, isPrefab);
+            // The holder is not an object: a path that climbs to it ("..", "A/..") names nothing,
+            // except a prefab's scene path, which is resolved when the prefab is placed.
+            bool scenePath = isPrefab && r.path[0] == '/';
+            if (!n || (n == &holder && !scenePath))
                 error = r.where + ": reference \"" + r.path + "\" names no object";
         }
     }
