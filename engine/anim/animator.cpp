@@ -328,6 +328,7 @@ void Animator::advance(Playing& p, float dt, float weight, std::vector<const Ani
         clip->eventsBetween(from, p.time, p.fresh, events);
         root += (clip->rootAt(p.time) - clip->rootAt(from)) * weight;
         pose_->add(gameObject(), clip, p.time, weight);
+        p.time = clip->rebase(p.time);
     }
     p.fresh = false;
 }
@@ -562,6 +563,7 @@ void Animation::update() {
             }
         }
         pose_->add(gameObject(), s.clip, to, s.weight);
+        s.time = s.clip->rebase(to);
         any = true;
         // The end pose is shown; the state then stops and rewinds, ready to play again.
         if (finished) halt(s);

@@ -46,6 +46,10 @@ struct AnimationClip {
     Quat sampleRotation(const Curve& c, float t) const;
     // Clip-local time: wrapped into [0, length) when looping, else clamped to [0, length].
     float wrapTime(float t) const;
+    // A looping playhead far from zero moved back by whole loops (same pose, same events
+    // ahead), so float time keeps its precision in long sessions. It stays past one loop.
+    float rebase(float t) const;
+    static constexpr float kRebaseLoops = 1000;
     // Root position at an unwrapped playhead: each completed loop adds one clip's travel.
     Vec3 rootAt(float t) const;
     // Events whose time the playhead crosses moving from `from` to `to` (unwrapped times,

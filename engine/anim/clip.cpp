@@ -60,6 +60,11 @@ Vec3 linear(const std::vector<AnimationClip::Key>& k, float t) {
 
 }  // namespace
 
+float AnimationClip::rebase(float t) const {
+    if (!loop || !(length > 0) || std::abs(t) < kRebaseLoops * length) return t;
+    return wrapTime(t) + (t > 0 ? length : -length);
+}
+
 float AnimationClip::wrapTime(float t) const {
     if (!(length > 0) || !std::isfinite(t)) return 0;
     if (!loop) return std::clamp(t, 0.0f, length);
@@ -121,15 +126,17 @@ void AnimationClip::eventsBetween(float from, float to, bool includeFrom,
             if (crossed(e.time)) hits.emplace_back(e.time, &e);
     } else {
         // A huge step (a hitch, a tiny clip) fires at most this many loops' worth of events.
-        constexpr long kMaxCycles = 64;
-        long lo = static_cast<long>(std::floor(std::min(from, to) / length));
-        long hi = static_cast<long>(std::floor(std::max(from, to) / length));
-        if (hi - lo > kMaxCycles) {
+        constexpr double kMaxCycles = 64, kMaxIndex = 1e9;
+        double dlo = std::floor(double(std::min(from, to)) / length);
+        double dhi = std::floor(double(std::max(from, to)) / length);
+        if (std::abs(dlo) > kMaxIndex || std::abs(dhi) > kMaxIndex) return;  // no meaningful playhead
+        if (dhi - dlo > kMaxCycles) {
             if (forward)
-                lo = hi - kMaxCycles;
+                dlo = dhi - kMaxCycles;
             else
-                hi = lo + kMaxCycles;
+                dhi = dlo + kMaxCycles;
         }
+        long lo = static_cast<long>(dlo), hi = static_cast<long>(dhi);
         for (long k = lo; k <= hi; ++k)
             for (auto& e : events) {
                 float et = static_cast<float>(k) * length + e.time;

@@ -152,6 +152,12 @@ TEST_F(AnimTest, EventsFireOncePerCrossingInEitherDirection) {
         for (auto* ev : out) got += (got.empty() ? "" : " ") + ev->op;
         EXPECT_EQ(got, k.want) << "loop=" << k.loop << " " << k.from << " -> " << k.to;
     }
+    // A nonsense playhead (a clip far shorter than a float can resolve) fires nothing.
+    c.loop = true;
+    c.length = 1e-30f;
+    std::vector<const AnimationClip::Event*> out;
+    c.eventsBetween(0, 5, false, out);
+    EXPECT_TRUE(out.empty());
 }
 
 TEST_F(AnimTest, RootMotionAccumulatesOverLoops) {
@@ -160,8 +166,13 @@ TEST_F(AnimTest, RootMotionAccumulatesOverLoops) {
     c.rootMotion = {{0, Vec3(0.0f)}, {1, Vec3(0, 0, 2)}};
     EXPECT_FLOAT_EQ(c.rootAt(2.5f).z, 5);
     EXPECT_FLOAT_EQ(c.rootAt(-0.5f).z, -1);
+    // Far playheads move back by whole loops but stay past the first one.
+    EXPECT_FLOAT_EQ(c.rebase(10.5f), 10.5f);
+    EXPECT_NEAR(c.rebase(1000.25f), 1.25f, 1e-3f);
+    EXPECT_NEAR(c.rebase(-1000.25f), -0.25f, 1e-3f);
     c.loop = false;
     EXPECT_FLOAT_EQ(c.rootAt(2.5f).z, 2);
+    EXPECT_FLOAT_EQ(c.rebase(5000), 5000);
 }
 
 TEST_F(AnimTest, ClipParseErrorsNameThePlace) {
@@ -522,6 +533,13 @@ TEST_F(AnimatorTest, EventsFireOncePerCrossingOnTheAnimatedObject) {
     frames(25);  // 2.5 s: the start at 0, 1 and 2, the step at 0.45, 1.45 and 2.45
     EXPECT_EQ(sink->got,
               (std::vector<std::string>{"tag=start", "hit", "tag=start", "hit", "tag=start", "hit"}));
+
+    // Across the point where a long-running loop is moved back: still once per crossing.
+    sink->got.clear();
+    anim->play("Walk", 999.95f);
+    frames(6);
+    EXPECT_EQ(sink->got, (std::vector<std::string>{"tag=start", "hit"}));
+    EXPECT_LT(anim->normalizedTime(), 2);
 
     sink->got.clear();
     anim->play("Once");
