@@ -131,7 +131,7 @@ class CharacterController : public Collider, public MotionReceiver {
   public:
     float slopeLimit = 45.0f;  // degrees
     float stepOffset = 0.3f;
-    float skinWidth = 0.08f;
+    float skinWidth = 0.01f;  // a cat-sized capsule wants a thin skin
     float radius = 0.5f;
     float height = 2.0f;
 

@@ -243,7 +243,7 @@ class PhysicsSystem : public Subsystem {
         s.height = std::max(2 * s.radius, cc->height);
         s.slopeLimit = cc->slopeLimit;
         s.stepOffset = cc->stepOffset;
-        s.skinWidth = std::clamp(cc->skinWidth, 0.001f, 0.1f);
+        s.skinWidth = std::clamp(cc->skinWidth, 0.001f, 0.03f);
         return s;
     }
 
@@ -295,7 +295,8 @@ class PhysicsSystem : public Subsystem {
 
     void dispatch(const physics::ContactEvent& ev) {
         Ref<Collider> ca(unpack<Collider>(ev.shapeUserA)), cb(unpack<Collider>(ev.shapeUserB));
-        if (!ca || !cb) return;
+        // Colliders that are gone or switched off take no part, leaves included.
+        if (!ca || !cb || !ca->isActiveAndEnabled() || !cb->isActiveAndEnabled()) return;
         using K = physics::EventKind;
         bool trigger = ev.kind == K::TriggerEnter || ev.kind == K::TriggerStay || ev.kind == K::TriggerLeave;
         if (trigger) {

@@ -1,0 +1,155 @@
+// The scene layer over the physics world: what behaviours on scene objects receive.
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.hpp"
+#include "engine/physics/physics_components.hpp"
+
+namespace {
+using namespace hc;
+
+struct Recorder : Component {
+    std::vector<std::string> events;
+    Vec3 lastRelative{0.0f};
+    void onTriggerEnter(Collider& c) override { events.push_back("triggerEnter:" + c.gameObject()->name()); }
+    void onTriggerExit(Collider& c) override { events.push_back("triggerExit:" + c.gameObject()->name()); }
+    void onCollisionEnter(const Collision& c) override {
+        events.push_back("collisionEnter:" + c.gameObject->name());
+        lastRelative = c.relativeVelocity;
+    }
+    void onControllerColliderHit(const ControllerHit& h) override {
+        if (events.empty() || events.back() != "hit:" + h.gameObject->name())
+            events.push_back("hit:" + h.gameObject->name());
+    }
+    bool saw(const std::string& e) const {
+        return std::find(events.begin(), events.end(), e) != events.end();
+    }
+};
+
+class PhysicsScene : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        registerPhysicsTypes();
+        registerType<Recorder>("Recorder");
+        addPhysics(engine);
+        floor = engine.createObject("floor");
+        floor->setPosition({0, -0.5f, 0});
+        floor->addComponent<BoxCollider>()->size = {40, 1, 40};
+    }
+    void run(int frames, float dt = 1.0f / 60) {
+        for (int i = 0; i < frames; ++i) engine.frame(dt);
+    }
+    // The cat's layout: a controller on the root, the behaviour and its volumes on a child.
+    GameObject* makeCat(Vec3 at) {
+        GameObject* root = engine.createObject("Cat");
+        root->setPosition(at);
+        auto* cc = root->addComponent<CharacterController>();
+        cc->radius = 0.18f;
+        cc->height = 0.45f;
+        cc->center = {0, 0.225f, 0};
+        GameObject* model = engine.createObject("Kocka", root);
+        model->setTag("Player");
+        auto* trig = model->addComponent<BoxCollider>();
+        trig->isTrigger = true;
+        trig->size = {0.3f, 0.3f, 0.5f};
+        trig->center = {0, 0.2f, 0};
+        rec = model->addComponent<Recorder>();
+        return root;
+    }
+    Engine engine;
+    GameObject* floor = nullptr;
+    Recorder* rec = nullptr;
+};
+
+TEST_F(PhysicsScene, CatWalksIntoStaticTriggerAndOut) {
+    GameObject* cat = makeCat({0, 0.01f, 0});
+    GameObject* carpet = engine.createObject("carpet1");
+    carpet->setPosition({0, 0.05f, 2});
+    auto* box = carpet->addComponent<BoxCollider>();
+    box->isTrigger = true;
+    box->size = {1, 0.1f, 1};
+    auto* cc = cat->getComponent<CharacterController>();
+    for (int i = 0; i < 120; ++i) {
+        cc->move({0, -0.02f, 0.04f});
+        run(1);
+    }
+    EXPECT_TRUE(rec->saw("triggerEnter:carpet1"));
+    EXPECT_TRUE(rec->saw("triggerExit:carpet1"));
+    EXPECT_TRUE(cc->isGrounded());
+    // Standing on the floor, up to the skin width above it.
+    EXPECT_GE(cat->position().y, -0.001f);
+    EXPECT_LE(cat->position().y, cc->skinWidth + 0.01f);
+}
+
+TEST_F(PhysicsScene, ControllerHitsAWallAndStops) {
+    GameObject* cat = makeCat({0, 0.01f, 0});
+    GameObject* wall = engine.createObject("wall");
+    wall->setPosition({0, 1, 1});
+    wall->addComponent<BoxCollider>()->size = {4, 2, 0.2f};
+    auto* cc = cat->getComponent<CharacterController>();
+    // Controller hits go to the controller's own object.
+    auto* rootRec = cat->addComponent<Recorder>();
+    for (int i = 0; i < 60; ++i) {
+        cc->move({0, -0.02f, 10.0f / 60});
+        run(1);
+    }
+    EXPECT_LT(cat->position().z, 0.9f - 0.15f);
+    EXPECT_TRUE(rootRec->saw("hit:wall"));
+    EXPECT_FALSE(rec->saw("hit:wall"));
+}
+
+TEST_F(PhysicsScene, FallingBodyReportsImpactToBothSides) {
+    GameObject* vase = engine.createObject("vase");
+    vase->setPosition({0, 3, 0});
+    vase->addComponent<BoxCollider>()->size = {0.3f, 0.4f, 0.3f};
+    vase->addComponent<Rigidbody>()->mass = 1;
+    auto* vr = vase->addComponent<Recorder>();
+    auto* fr = floor->addComponent<Recorder>();
+    run(120);
+    EXPECT_TRUE(vr->saw("collisionEnter:floor"));
+    EXPECT_TRUE(fr->saw("collisionEnter:vase"));
+    // Dropped from about 2.8 m: about 7.4 m/s at impact.
+    EXPECT_GT(glm::length(vr->lastRelative), 5.0f);
+    EXPECT_NEAR(vase->position().y, 0.2f, 0.05f);
+}
+
+TEST_F(PhysicsScene, DestroyedPartnerSendsNoLeave) {
+    GameObject* cat = makeCat({0, 0.01f, 0});
+    GameObject* mouse = engine.createObject("GIANT mouse");
+    mouse->setPosition({0, 0.1f, 0.3f});
+    auto* t = mouse->addComponent<SphereCollider>();
+    t->isTrigger = true;
+    t->radius = 0.3f;
+    run(3);
+    EXPECT_TRUE(rec->saw("triggerEnter:GIANT mouse"));
+    engine.destroy(mouse);
+    run(3);
+    (void)cat;
+    // A partner that is gone sends no leave, as with a deactivated one.
+    EXPECT_FALSE(rec->saw("triggerExit:GIANT mouse"));
+}
+
+TEST_F(PhysicsScene, LinecastFindsTheFirstCollider) {
+    GameObject* box = engine.createObject("shelf");
+    box->setPosition({0, 1, 3});
+    box->addComponent<BoxCollider>();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::linecast({0, 1, 0}, {0, 1, 10}, &hit));
+    EXPECT_EQ(hit.gameObject, box);
+    EXPECT_NEAR(hit.distance, 2.5f, 0.01f);
+    EXPECT_FALSE(Physics::linecast({0, 1, 0}, {0, 1, 2}));
+}
+
+TEST_F(PhysicsScene, KinematicSwitchAndImpulse) {
+    GameObject* ball = engine.createObject("ball");
+    ball->setPosition({0, 0.3f, 0});
+    ball->addComponent<SphereCollider>()->radius = 0.25f;
+    auto* rb = ball->addComponent<Rigidbody>();
+    rb->setKinematic(true);
+    run(30);
+    EXPECT_NEAR(ball->position().y, 0.3f, 1e-4f);
+    rb->setKinematic(false);
+    rb->addForce({0, 0, 5}, ForceMode::Impulse);
+    run(30);
+    EXPECT_GT(ball->position().z, 1.0f);
+}
+}  // namespace
