@@ -84,7 +84,12 @@ Range rangeOf(const Slider& s) {
 void Slider::setValueWithoutNotify(float v) {
     if (!std::isfinite(v)) return;
     Range r = rangeOf(*this);
-    value = std::clamp(v, r.lo, r.hi);
+    v = std::clamp(v, r.lo, r.hi);
+    if (steps >= 2 && r.hi > r.lo) {
+        float n = static_cast<float>(steps - 1);
+        v = r.lo + std::round((v - r.lo) / (r.hi - r.lo) * n) / n * (r.hi - r.lo);
+    }
+    value = v;
 }
 
 void Slider::setValue(float v) {
@@ -108,6 +113,7 @@ void Slider::reflect(TypeBuilder<Slider>& t) {
     t.field("value", &Slider::value)
         .field("minValue", &Slider::minValue)
         .field("maxValue", &Slider::maxValue)
+        .field("steps", &Slider::steps)
         .field("interactable", &Slider::interactable)
         .field("background", &Slider::background)
         .field("fill", &Slider::fill)
@@ -126,7 +132,7 @@ void Toggle::setIsOn(bool v) {
 }
 
 void Toggle::pointerClick() {
-    if (interactable) setIsOn(!isOn);
+    if (interactable && isActiveAndEnabled()) setIsOn(!isOn);
 }
 
 void Toggle::reflect(TypeBuilder<Toggle>& t) {
@@ -139,7 +145,7 @@ void Toggle::reflect(TypeBuilder<Toggle>& t) {
 // ---- Button ----
 
 void Button::pointerDown() {
-    if (pressed_ || !interactable) return;
+    if (pressed_ || !interactable || !isActiveAndEnabled()) return;
     pressed_ = true;
     onPress.invoke();
 }
@@ -151,7 +157,7 @@ void Button::pointerUp() {
 }
 
 void Button::pointerClick() {
-    if (interactable) onClick.invoke();
+    if (interactable && isActiveAndEnabled()) onClick.invoke();
 }
 
 Color Button::currentColor() const {

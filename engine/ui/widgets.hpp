@@ -72,6 +72,9 @@ class Slider : public Component {
     float value = 0;
     float minValue = 0;  // a health bar may run 0..100
     float maxValue = 1;
+    // Positions the value snaps to, both ends included (5: 0, 0.25, 0.5, 0.75, 1 on a 0..1
+    // slider); below 2 it moves freely.
+    int steps = 0;
     bool interactable = true;
     Color background{0.1f, 0.1f, 0.15f, 0.6f};
     Color fill{1.0f, 0.75f, 0.2f, 1};
@@ -110,12 +113,13 @@ class Button : public Component {
     Color disabledColor{0.6f, 0.6f, 0.6f, 0.7f};
     std::string key;  // optional keyboard shortcut ("Space", "Escape", ...)
 
-    // What the pointer (or a replay) does to it. A press is always answered by exactly
-    // one release: pointerDown is ignored while pressed or not interactable, pointerUp
-    // only releases a press (even one made before the button was hidden or disabled).
+    // What the pointer (or a replay) does to it; like a player, nothing presses or clicks a
+    // hidden, disabled or non-interactable button. A press is always answered by exactly
+    // one release: pointerDown is ignored while pressed, pointerUp only releases a press
+    // (even one made before the button was hidden or disabled).
     void pointerDown();
     void pointerUp();
-    void pointerClick();  // onClick, when interactable
+    void pointerClick();
     // The tint of its look: disabled, pressed, hovered or normal.
     Color currentColor() const;
     bool pressed() const { return pressed_; }

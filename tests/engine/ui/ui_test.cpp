@@ -407,6 +407,10 @@ TEST_F(UiTest, NonInteractableButtonBlocksButDoesNothing) {
     g->sendMessage("pointerUp");
     g->sendMessage("pointerClick");
     EXPECT_EQ(joined(), "P:press P:release P:click");
+    g->setActive(false);  // nobody clicks a hidden button
+    g->sendMessage("pointerDown");
+    g->sendMessage("pointerClick");
+    EXPECT_EQ(joined(), "");
 }
 
 TEST_F(UiTest, HoverAndPressedLooksTintTheButtonImage) {
@@ -503,6 +507,21 @@ TEST_F(UiTest, SliderSetValueClampsAndNotifiesOnlyOnChange) {
     EXPECT_FLOAT_EQ(s->normalizedValue(), 0.75f);
     s->setValue(-5);
     EXPECT_EQ(s->value, 0.0f);
+}
+
+TEST_F(UiTest, SteppedSliderSnapsToExactPositions) {
+    // The quality slider: five positions, and its handler compares the values exactly.
+    GameObject* g = element("Quality", nullptr, {400, 40});  // x 440..840
+    auto* s = g->addComponent<Slider>();
+    s->steps = 5;
+    s->onValueChanged.add(probe->gameObject(), "value");
+    down({440 + 400 * 0.3f, 360});
+    EXPECT_EQ(s->value, 0.25f);
+    drag({440 + 400 * 0.36f, 360});  // still nearest 0.25: no event
+    drag({440 + 400 * 0.4f, 360});
+    EXPECT_EQ(s->value, 0.5f);
+    up({440 + 400 * 0.4f, 360});
+    EXPECT_EQ(joined(), "P:value=25 P:value=50");
 }
 
 TEST_F(UiTest, ToggleFlipsOnClick) {
