@@ -30,7 +30,7 @@ class RectTransform : public Component {
     Vec2 anchor{0.5f, 0.5f};  // point in the parent rect, 0..1 (0,0 bottom-left)
     Vec2 pivot{0.5f, 0.5f};
     Vec2 size{100, 40};
-    bool stretch = false;  // fill the parent rect (minus `size` as inset) instead
+    bool stretch = false;  // fill the parent rect instead, `size` in from each side
     static void reflect(TypeBuilder<RectTransform>& t);
 };
 

@@ -45,7 +45,7 @@ std::string joined() {
     return out;
 }
 
-class UiTest : public ::testing::Test {
+class UiToolkitTest : public ::testing::Test {
   protected:
     void SetUp() override {
         Input::reset();
@@ -120,7 +120,7 @@ struct LayoutCase {
     UiRect want;
 };
 
-TEST_F(UiTest, LayoutTable) {
+TEST_F(UiToolkitTest, LayoutTable) {
     const LayoutCase cases[] = {
         {"centred",
          {1280, 720},
@@ -240,14 +240,14 @@ TEST_F(UiTest, LayoutTable) {
     }
 }
 
-TEST_F(UiTest, CanvasScaleBlendsWidthAndHeightInLogSpace) {
+TEST_F(UiToolkitTest, CanvasScaleBlendsWidthAndHeightInLogSpace) {
     // 1920 x 720 against 1280 x 720: width ratio 1.5, height ratio 1; halfway is sqrt(1.5).
     EXPECT_NEAR(canvasScale(*canvas, {1920, 720}), std::sqrt(1.5f), 1e-4f);
     canvas->referenceResolution = {0, 0};  // bad data: no scaling rather than a division by zero
     EXPECT_EQ(canvasScale(*canvas, {1920, 720}), 1.0f);
 }
 
-TEST_F(UiTest, ChildrenLayOutInsideTheirScaledParent) {
+TEST_F(UiToolkitTest, ChildrenLayOutInsideTheirScaledParent) {
     GameObject* panel = element("Panel", nullptr, {400, 200}, {0, 0}, {0, 0}, {0, 0});
     panel->setLocalScale({0.5f, 0.5f, 1});
     GameObject* child = element("Child", panel, {100, 100}, {50, 0}, {1, 1}, {1, 1});
@@ -261,7 +261,7 @@ TEST_F(UiTest, ChildrenLayOutInsideTheirScaledParent) {
     EXPECT_EQ(rectOf(plain), rectOf(panel));
 }
 
-TEST_F(UiTest, HiddenObjectsAndTheirChildrenAreNotLaidOut) {
+TEST_F(UiToolkitTest, HiddenObjectsAndTheirChildrenAreNotLaidOut) {
     GameObject* panel = element("Panel", nullptr, {400, 200});
     GameObject* child = element("Child", panel, {10, 10});
     GameObject* other = element("Other", nullptr, {10, 10});
@@ -274,7 +274,7 @@ TEST_F(UiTest, HiddenObjectsAndTheirChildrenAreNotLaidOut) {
     EXPECT_TRUE(ui->relayout().elements.empty());
 }
 
-TEST_F(UiTest, CanvasesDrawInSortOrderAndSiblingsInOrder) {
+TEST_F(UiToolkitTest, CanvasesDrawInSortOrderAndSiblingsInOrder) {
     GameObject* a = element("A", nullptr, {10, 10});
     GameObject* b = element("B", nullptr, {10, 10});
     GameObject* top = e.createObject("TopCanvas");
@@ -289,7 +289,7 @@ TEST_F(UiTest, CanvasesDrawInSortOrderAndSiblingsInOrder) {
 
 // ---------------- hit routing ----------------
 
-TEST_F(UiTest, TopmostElementTakesThePointer) {
+TEST_F(UiToolkitTest, TopmostElementTakesThePointer) {
     Button* under = button("Under", {200, 200}, {0, 0});
     Button* over = button("Over", {100, 100}, {0, 0});  // later sibling: on top
     EXPECT_EQ(ui->relayout().elements.size(), 3u);
@@ -313,7 +313,7 @@ TEST_F(UiTest, TopmostElementTakesThePointer) {
     EXPECT_TRUE(EventSystem::pointerOverUi());
 }
 
-TEST_F(UiTest, HiddenOrNonTargetElementsTakeNoInput) {
+TEST_F(UiToolkitTest, HiddenOrNonTargetElementsTakeNoInput) {
     Button* b = button("B", {200, 100}, {0, 0});
     GameObject* label = element("Text", b->gameObject(), {200, 100});
     label->addComponent<Label>()->text = "Play";
@@ -336,7 +336,7 @@ TEST_F(UiTest, HiddenOrNonTargetElementsTakeNoInput) {
     EXPECT_EQ(joined(), "");
 }
 
-TEST_F(UiTest, ButtonOverJoystickBlocksTheJoystick) {
+TEST_F(UiToolkitTest, ButtonOverJoystickBlocksTheJoystick) {
     GameObject* pad = element("Pad", nullptr, {400, 400});
     auto* joy = pad->addComponent<VirtualJoystick>();
     joy->radius = 100;
@@ -356,7 +356,7 @@ TEST_F(UiTest, ButtonOverJoystickBlocksTheJoystick) {
 
 // ---------------- buttons ----------------
 
-TEST_F(UiTest, ButtonPressReleaseAndClick) {
+TEST_F(UiToolkitTest, ButtonPressReleaseAndClick) {
     Button* b = button("B", {200, 100}, {0, 0});
     down(kC);
     EXPECT_TRUE(b->pressed());
@@ -381,7 +381,7 @@ TEST_F(UiTest, ButtonPressReleaseAndClick) {
     up({10, 10});
 }
 
-TEST_F(UiTest, ReleaseFiresWhenTheButtonIsHiddenWhileHeld) {
+TEST_F(UiToolkitTest, ReleaseFiresWhenTheButtonIsHiddenWhileHeld) {
     Button* b = button("B", {200, 100}, {0, 0});
     down(kC);
     b->gameObject()->setActive(false);
@@ -391,7 +391,7 @@ TEST_F(UiTest, ReleaseFiresWhenTheButtonIsHiddenWhileHeld) {
     EXPECT_FALSE(b->pressed());
 }
 
-TEST_F(UiTest, NonInteractableButtonBlocksButDoesNothing) {
+TEST_F(UiToolkitTest, NonInteractableButtonBlocksButDoesNothing) {
     Button* b = button("B", {200, 100}, {0, 0});
     b->interactable = false;
     down(kC);
@@ -413,7 +413,7 @@ TEST_F(UiTest, NonInteractableButtonBlocksButDoesNothing) {
     EXPECT_EQ(joined(), "");
 }
 
-TEST_F(UiTest, HoverAndPressedLooksTintTheButtonImage) {
+TEST_F(UiToolkitTest, HoverAndPressedLooksTintTheButtonImage) {
     Button* b = button("B", {200, 100}, {0, 0});
     b->gameObject()->addComponent<Image>()->color = {1, 1, 1, 1};
     b->hoverColor = {0.5f, 0.5f, 0.5f, 1};
@@ -435,7 +435,7 @@ TEST_F(UiTest, HoverAndPressedLooksTintTheButtonImage) {
     EXPECT_FALSE(b->hovered());
 }
 
-TEST_F(UiTest, KeyboardShortcutPressesOnDownAndClicksOnUp) {
+TEST_F(UiToolkitTest, KeyboardShortcutPressesOnDownAndClicksOnUp) {
     Button* b = button("Jump", {100, 100}, {0, 0});
     b->key = "Space";
     Input::injectKey(Key::Space, true);
@@ -466,7 +466,7 @@ TEST_F(UiTest, KeyboardShortcutPressesOnDownAndClicksOnUp) {
 
 // ---------------- sliders and toggles ----------------
 
-TEST_F(UiTest, SliderDragAndChangeEventByName) {
+TEST_F(UiToolkitTest, SliderDragAndChangeEventByName) {
     GameObject* g = element("Volume", nullptr, {400, 40});  // x 440..840
     auto* s = g->addComponent<Slider>();
     s->onValueChanged.add(probe->gameObject(), "value");
@@ -491,7 +491,7 @@ TEST_F(UiTest, SliderDragAndChangeEventByName) {
     EXPECT_EQ(joined(), "");
 }
 
-TEST_F(UiTest, SliderSetValueClampsAndNotifiesOnlyOnChange) {
+TEST_F(UiToolkitTest, SliderSetValueClampsAndNotifiesOnlyOnChange) {
     auto* s = element("Bar", nullptr, {100, 10})->addComponent<Slider>();
     s->onValueChanged.add(probe->gameObject(), "value");
     s->setValue(0.5f);
@@ -509,7 +509,7 @@ TEST_F(UiTest, SliderSetValueClampsAndNotifiesOnlyOnChange) {
     EXPECT_EQ(s->value, 0.0f);
 }
 
-TEST_F(UiTest, SteppedSliderSnapsToExactPositions) {
+TEST_F(UiToolkitTest, SteppedSliderSnapsToExactPositions) {
     // The quality slider: five positions, and its handler compares the values exactly.
     GameObject* g = element("Quality", nullptr, {400, 40});  // x 440..840
     auto* s = g->addComponent<Slider>();
@@ -524,7 +524,7 @@ TEST_F(UiTest, SteppedSliderSnapsToExactPositions) {
     EXPECT_EQ(joined(), "P:value=25 P:value=50");
 }
 
-TEST_F(UiTest, ToggleFlipsOnClick) {
+TEST_F(UiToolkitTest, ToggleFlipsOnClick) {
     GameObject* g = element("Music", nullptr, {200, 50});
     auto* t = g->addComponent<Toggle>();
     t->onValueChanged.add(probe->gameObject(), "flag");
@@ -544,7 +544,7 @@ TEST_F(UiTest, ToggleFlipsOnClick) {
 
 // ---------------- joystick areas ----------------
 
-TEST_F(UiTest, JoystickDragGivesAxesAndMoveEvents) {
+TEST_F(UiToolkitTest, JoystickDragGivesAxesAndMoveEvents) {
     GameObject* pad = element("Pad", nullptr, {300, 300}, {-400, -150});  // centre (240, 210)
     auto* joy = pad->addComponent<VirtualJoystick>();
     joy->radius = 100;
@@ -576,7 +576,7 @@ TEST_F(UiTest, JoystickDragGivesAxesAndMoveEvents) {
     up(c);
 }
 
-TEST_F(UiTest, TouchesRouteIndependently) {
+TEST_F(UiToolkitTest, TouchesRouteIndependently) {
     GameObject* pad = element("Pad", nullptr, {300, 300}, {-400, -150});  // centre (240, 210)
     auto* joy = pad->addComponent<VirtualJoystick>();
     joy->radius = 100;
@@ -609,7 +609,7 @@ TEST_F(UiTest, TouchesRouteIndependently) {
 
 // ---------------- drawing and scene data ----------------
 
-TEST_F(UiTest, DrawListSkipsHiddenObjectsAndScalesText) {
+TEST_F(UiToolkitTest, DrawListSkipsHiddenObjectsAndScalesText) {
     GameObject* shown = element("Title", nullptr, {400, 60});
     auto* l = shown->addComponent<Label>();
     l->text = "Привет 你好";
@@ -639,7 +639,7 @@ TEST_F(UiTest, DrawListSkipsHiddenObjectsAndScalesText) {
     EXPECT_FLOAT_EQ(barRects[1].width, barRects[0].width * 0.25f);
 }
 
-TEST_F(UiTest, WidgetsLoadFromSceneData) {
+TEST_F(UiToolkitTest, WidgetsLoadFromSceneData) {
     ContentLibrary lib(HC_SOURCE_DIR "/content");
     std::string err;
     auto tree = lib.prepareText(R"({"objects": [
