@@ -2,13 +2,18 @@
 
 #include <algorithm>
 
+#include "engine/anim/animator.hpp"
+#include "engine/audio/audio_source.hpp"
 #include "engine/core/joystick.hpp"
 #include "engine/core/log.hpp"
 #include "engine/host/host.hpp"
+#include "engine/physics/physics_components.hpp"
+#include "engine/render/render_components.hpp"
 #include "engine/services/log_sink.hpp"
 #include "engine/services/platform.hpp"
 #include "engine/services/prefs.hpp"
 #include "engine/services/profile_store.hpp"
+#include "engine/ui/widgets.hpp"
 
 namespace hc::app {
 
@@ -69,6 +74,9 @@ bool GameSession::open(const RunOptions& o, std::string& error) {
     HostBridge::setHost(std::move(host));
     HostBridge::clearCalls();
     engine_->addSubsystem<HostSubsystem>(*engine_);
+    addPhysics(*engine_);
+    addAudio(*engine_, !o.headless);
+    addUi(*engine_);
     return true;
 }
 
