@@ -1,0 +1,376 @@
+// Bodies, queries, impacts and determinism of the physics world.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/physics/world.hpp"
+
+using namespace hc::physics;
+
+namespace {
+
+constexpr float kDt = 0.02f;
+
+BodyId body(World& w, BodyType t, glm::vec3 at, std::uint64_t user, bool gravity = true) {
+    BodyDesc d;
+    d.type = t;
+    d.pose.position = at;
+    d.userId = user;
+    d.useGravity = gravity;
+    return w.createBody(d);
+}
+
+BodyId box(World& w, BodyType t, glm::vec3 at, glm::vec3 half, std::uint64_t user, bool gravity = true) {
+    BodyId b = body(w, t, at, user, gravity);
+    ShapeDesc s = ShapeDesc::box(half);
+    s.userId = user * 10;
+    w.addShape(b, s);
+    return b;
+}
+
+BodyId floorBox(World& w) {
+    return box(w, BodyType::Static, {0, -0.5f, 0}, {10, 0.5f, 10}, 1);
+}
+
+void steps(World& w, int n) {
+    for (int i = 0; i < n; ++i) w.step(kDt);
+}
+
+// --- Determinism ------------------------------------------------------------------------------
+
+struct Snapshot {
+    std::vector<float> numbers;
+    std::vector<std::string> events;
+};
+
+Snapshot simulateStack() {
+    World w;
+    floorBox(w);
+    std::vector<BodyId> bodies;
+    for (int i = 0; i < 8; ++i)  // a slightly staggered tower that topples
+        bodies.push_back(box(w, BodyType::Dynamic, {0.03f * i, 0.26f + 0.5f * i, 0.02f * (i % 3)},
+                             {0.25f, 0.25f, 0.25f}, 10 + i));
+    for (int i = 0; i < 4; ++i) {
+        BodyId s = body(w, BodyType::Dynamic, {1.0f + 0.1f * i, 2.0f + i, 0.05f * i}, 30 + i);
+        w.addShape(s, ShapeDesc::sphere(0.2f));
+        bodies.push_back(s);
+    }
+    w.applyImpulseAtPoint(bodies[7], {0.4f, 0, 0.1f}, w.pose(bodies[7]).position + glm::vec3(0, 0.2f, 0));
+    Snapshot snap;
+    for (int i = 0; i < 300; ++i)
+        for (const ContactEvent& e : w.step(kDt))
+            snap.events.push_back(std::to_string(static_cast<int>(e.kind)) + ":" + std::to_string(e.userA) +
+                                  "-" + std::to_string(e.userB));
+    for (BodyId b : bodies) {
+        const Pose p = w.pose(b);
+        const glm::vec3 v = w.linearVelocity(b);
+        for (float f : {p.position.x, p.position.y, p.position.z, p.rotation.x, p.rotation.y, p.rotation.z,
+                        p.rotation.w, v.x, v.y, v.z})
+            snap.numbers.push_back(f);
+    }
+    return snap;
+}
+
+TEST(World, SameStartGivesIdenticalRuns) {
+    const Snapshot a = simulateStack();
+    const Snapshot b = simulateStack();
+    ASSERT_EQ(a.numbers.size(), b.numbers.size());
+    EXPECT_EQ(std::memcmp(a.numbers.data(), b.numbers.data(), a.numbers.size() * sizeof(float)), 0);
+    EXPECT_EQ(a.events, b.events);
+    EXPECT_FALSE(a.events.empty());
+}
+
+// --- Impacts ------------------------------------------------------------------------------------
+
+const ContactEvent* find(const std::vector<ContactEvent>& events, EventKind kind) {
+    for (const ContactEvent& e : events)
+        if (e.kind == kind) return &e;
+    return nullptr;
+}
+
+// The relative velocity is the one before the solver stopped the sphere.
+TEST(World, ImpactRelativeVelocityIsTakenBeforeTheSolver) {
+    World w;
+    floorBox(w);
+    BodyId ball = body(w, BodyType::Dynamic, {0, 0.45f, 0}, 2, false);
+    w.addShape(ball, ShapeDesc::sphere(0.25f));
+    w.setLinearVelocity(ball, {0, -5, 0});
+    const ContactEvent* hit = nullptr;
+    std::vector<ContactEvent> events;
+    for (int i = 0; i < 10 && !hit; ++i) {
+        events = w.step(kDt);
+        hit = find(events, EventKind::CollisionEnter);
+    }
+    ASSERT_NE(hit, nullptr);
+    const float sign = hit->userA == 2 ? 1.0f : -1.0f;  // velocity of the ball relative to the floor
+    EXPECT_NEAR(sign * hit->relativeVelocity.y, -5.0f, 1e-4f);
+    EXPECT_NEAR(glm::length(hit->relativeVelocity), 5.0f, 1e-4f);
+    EXPECT_NEAR(sign * hit->normal.y, 1.0f, 1e-3f);  // from the floor towards the ball
+    EXPECT_NEAR(hit->point.y, 0.0f, 0.02f);
+    EXPECT_GT(w.linearVelocity(ball).y, -1.0f);  // the solver has stopped it since
+}
+
+TEST(World, HeadOnImpactAddsBothVelocities) {
+    World w;
+    BodyId a = box(w, BodyType::Dynamic, {-1, 0, 0}, {0.25f, 0.25f, 0.25f}, 2, false);
+    BodyId b = box(w, BodyType::Dynamic, {1, 0, 0}, {0.25f, 0.25f, 0.25f}, 3, false);
+    w.setLinearVelocity(a, {3, 0, 0});
+    w.setLinearVelocity(b, {-2, 0, 0});
+    const ContactEvent* hit = nullptr;
+    std::vector<ContactEvent> events;
+    for (int i = 0; i < 40 && !hit; ++i) {
+        events = w.step(kDt);
+        hit = find(events, EventKind::CollisionEnter);
+    }
+    ASSERT_NE(hit, nullptr);
+    EXPECT_NEAR(glm::length(hit->relativeVelocity), 5.0f, 1e-4f);
+    // A and B close in: A's velocity relative to B points against the normal from B to A.
+    EXPECT_LT(glm::dot(hit->relativeVelocity, hit->normal), -4.9f);
+}
+
+// A kinematic body's velocity comes from how it was moved.
+TEST(World, KinematicVelocityFollowsItsMotion) {
+    World w;
+    BodyId k = box(w, BodyType::Kinematic, {0, 0, 0}, {0.5f, 0.5f, 0.5f}, 2);
+    w.moveKinematic(k, {{0.1f, 0, 0}, {}});
+    w.step(kDt);
+    EXPECT_NEAR(w.linearVelocity(k).x, 0.1f / kDt, 1e-3f);
+    EXPECT_NEAR(w.pose(k).position.x, 0.1f, 1e-6f);
+    w.setPose(k, {{3, 0, 0}, {}});  // a teleport carries no speed
+    w.step(kDt);
+    EXPECT_NEAR(w.linearVelocity(k).x, 0.0f, 1e-6f);
+    // It pushes a dynamic body it moves into and reports the impact speed.
+    BodyId d = box(w, BodyType::Dynamic, {4.05f, 0, 0}, {0.5f, 0.5f, 0.5f}, 3, false);
+    const ContactEvent* hit = nullptr;
+    std::vector<ContactEvent> events;
+    for (int i = 0; i < 5 && !hit; ++i) {
+        w.moveKinematic(k, {w.pose(k).position + glm::vec3(0.04f, 0, 0), {}});
+        events = w.step(kDt);
+        hit = find(events, EventKind::CollisionEnter);
+    }
+    ASSERT_NE(hit, nullptr);
+    EXPECT_NEAR(glm::length(hit->relativeVelocity), 2.0f, 1e-3f);
+    steps(w, 3);
+    EXPECT_GT(w.linearVelocity(d).x, 0.5f);
+}
+
+// --- Bodies -------------------------------------------------------------------------------------
+
+TEST(World, ImpulsesForcesGravityAndDrag) {
+    World w;
+    BodyId b = box(w, BodyType::Dynamic, {0, 10, 0}, {0.5f, 0.5f, 0.5f}, 2, false);
+    w.setMass(b, 2.0f);
+    w.applyImpulse(b, {4, 0, 0});
+    EXPECT_NEAR(w.linearVelocity(b).x, 2.0f, 1e-5f);
+    w.applyForce(b, {0, 0, 100});  // acts for one step only
+    steps(w, 3);
+    EXPECT_NEAR(w.linearVelocity(b).z, 100.0f / 2.0f * kDt, 1e-4f);
+    EXPECT_NEAR(w.linearVelocity(b).y, 0.0f, 1e-6f);  // gravity is off
+    // Off-centre impulse spins it.
+    w.applyImpulseAtPoint(b, {0, 0, 1}, w.pose(b).position + glm::vec3(0.5f, 0, 0));
+    EXPECT_LT(w.angularVelocity(b).y, -0.1f);
+
+    w.setUseGravity(b, true);
+    const float vy = w.linearVelocity(b).y;
+    steps(w, 10);
+    EXPECT_NEAR(w.linearVelocity(b).y - vy, -9.81f * 10 * kDt, 1e-3f);
+
+    // Drag k: speed decays as exp(-k t).
+    BodyId slow = box(w, BodyType::Dynamic, {5, 0, 0}, {0.5f, 0.5f, 0.5f}, 3, false);
+    w.setDrag(slow, 2.0f, 0.0f);
+    w.setLinearVelocity(slow, {1, 0, 0});
+    steps(w, 50);
+    EXPECT_NEAR(w.linearVelocity(slow).x, std::exp(-2.0f * 50 * kDt), 1e-3f);
+}
+
+TEST(World, KinematicSwitchAtRunTime) {
+    World w;
+    floorBox(w);
+    BodyId b = box(w, BodyType::Dynamic, {0, 3, 0}, {0.25f, 0.25f, 0.25f}, 2);
+    steps(w, 10);
+    const float falling = w.pose(b).position.y;
+    EXPECT_LT(falling, 3.0f);
+    w.setType(b, BodyType::Kinematic);
+    EXPECT_EQ(w.type(b), BodyType::Kinematic);
+    steps(w, 10);
+    EXPECT_FLOAT_EQ(w.pose(b).position.y, falling);  // held in place
+    w.setType(b, BodyType::Dynamic);
+    EXPECT_NEAR(w.linearVelocity(b).y, 0.0f, 1e-6f);  // starts at rest
+    steps(w, 100);
+    EXPECT_NEAR(w.pose(b).position.y, 0.25f, 0.02f);  // fell and landed on the floor
+}
+
+TEST(World, CompoundAndConvexShapesRestWhereTheyShould) {
+    World w;
+    floorBox(w);
+    // Two boxes side by side, offset from the body origin: the lower faces reach y = -0.3.
+    BodyId dumbbell = body(w, BodyType::Dynamic, {0, 1, 0}, 2);
+    w.addShape(dumbbell, ShapeDesc::box({0.2f, 0.2f, 0.2f}, {{-0.5f, -0.1f, 0}, {}}));
+    w.addShape(dumbbell, ShapeDesc::box({0.2f, 0.2f, 0.2f}, {{0.5f, -0.1f, 0}, {}}));
+    // A square pyramid with its base at local y = 0.
+    BodyId pyramid = body(w, BodyType::Dynamic, {3, 1, 0}, 3);
+    ShapeId hull = w.addShape(
+        pyramid, ShapeDesc::convex(
+                     {{-0.3f, 0, -0.3f}, {0.3f, 0, -0.3f}, {0.3f, 0, 0.3f}, {-0.3f, 0, 0.3f}, {0, 0.4f, 0}}));
+    ASSERT_TRUE(hull) << w.lastError();
+    steps(w, 150);
+    EXPECT_NEAR(w.pose(dumbbell).position.y, 0.3f, 0.02f);
+    EXPECT_NEAR(w.pose(pyramid).position.y, 0.0f, 0.02f);
+    EXPECT_EQ(w.shapes(dumbbell).size(), 2u);
+    // Without its shapes nothing holds it up.
+    for (ShapeId s : w.shapes(dumbbell)) EXPECT_TRUE(w.removeShape(s));
+    steps(w, 30);
+    EXPECT_LT(w.pose(dumbbell).position.y, 0.0f);
+}
+
+TEST(World, BadInputIsRefusedWithAReason) {
+    World w;
+    BodyId b = body(w, BodyType::Dynamic, {0, 0, 0}, 2);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Bad {
+        ShapeDesc shape;
+        const char* mentions;
+    };
+    const Bad bad[] = {
+        {ShapeDesc::box({0.5f, 0.0f, 0.5f}), "half extents"},
+        {ShapeDesc::box({0.5f, nan, 0.5f}), "half extents"},
+        {ShapeDesc::sphere(-1.0f), "radius"},
+        {ShapeDesc::capsule(0.0f, 1.0f), "radius"},
+        {ShapeDesc::convex({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), "at least 4"},
+        {ShapeDesc::convex({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}), "plane"},
+        {ShapeDesc::convex({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, nan}}), "not finite"},
+        {ShapeDesc::box({0.5f, 0.5f, 0.5f}, {{nan, 0, 0}, {}}), "offset"},
+    };
+    for (const Bad& x : bad) {
+        EXPECT_FALSE(w.addShape(b, x.shape));
+        EXPECT_NE(w.lastError().find(x.mentions), std::string::npos) << w.lastError();
+    }
+    EXPECT_TRUE(w.shapes(b).empty());
+
+    BodyDesc massless;
+    massless.type = BodyType::Dynamic;
+    massless.mass = 0.0f;
+    EXPECT_FALSE(w.createBody(massless));
+    EXPECT_NE(w.lastError().find("mass"), std::string::npos);
+    BodyDesc badLayer;
+    badLayer.layer = 32;
+    EXPECT_FALSE(w.createBody(badLayer));
+
+    w.setPose(b, {{nan, 0, 0}, {}});
+    EXPECT_EQ(w.pose(b).position, glm::vec3(0.0f));
+    w.setLinearVelocity(b, {0, nan, 0});
+    EXPECT_EQ(w.linearVelocity(b), glm::vec3(0.0f));
+    EXPECT_TRUE(w.step(-1.0f).empty());
+    EXPECT_TRUE(w.step(nan).empty());
+    EXPECT_EQ(w.pose(b).position, glm::vec3(0.0f));  // nothing moved
+
+    // A removed body's id stays harmless, even once its slot is reused.
+    w.removeBody(b);
+    EXPECT_FALSE(w.contains(b));
+    BodyId reused = body(w, BodyType::Static, {1, 2, 3}, 5);
+    EXPECT_EQ(reused.index, b.index);
+    w.setPose(b, {{9, 9, 9}, {}});
+    w.removeBody(b);
+    EXPECT_TRUE(w.contains(reused));
+    EXPECT_EQ(w.pose(reused).position, glm::vec3(1, 2, 3));
+    EXPECT_EQ(w.userId(b), 0u);
+}
+
+// --- Queries ------------------------------------------------------------------------------------
+
+class Queries : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        near_ = box(w, BodyType::Static, {5, 0, 0}, {0.5f, 1, 1}, 2);  // face at x = 4.5
+        BodyDesc d;
+        d.pose.position = {8, 0, 0};
+        d.userId = 3;
+        d.layer = 5;
+        far_ = w.createBody(d);
+        ShapeDesc a = ShapeDesc::box({0.5f, 0.5f, 0.5f}, {{0, 0, 1}, {}});
+        a.userId = 31;
+        ShapeDesc b = ShapeDesc::box({0.5f, 0.5f, 0.5f}, {{-0.2f, 0, 0}, {}});  // face at x = 7.3
+        b.userId = 32;
+        w.addShape(far_, a);
+        w.addShape(far_, b);
+        BodyDesc t;
+        t.pose.position = {2, 0, 0};
+        t.userId = 4;
+        trigger_ = w.createBody(t);
+        ShapeDesc s = ShapeDesc::sphere(0.5f);
+        s.trigger = true;
+        w.addShape(trigger_, s);
+    }
+    World w;
+    BodyId near_, far_, trigger_;
+};
+
+TEST_F(Queries, LineCastFindsTheFirstSolidHit) {
+    auto hit = w.lineCast({0, 0, 0}, {10, 0, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->userId, 2u);
+    EXPECT_EQ(hit->shapeUserId, 20u);
+    EXPECT_EQ(hit->body, near_);
+    EXPECT_NEAR(hit->distance, 4.5f, 1e-3f);
+    EXPECT_NEAR(hit->point.x, 4.5f, 1e-3f);
+    EXPECT_NEAR(hit->normal.x, -1.0f, 1e-3f);
+    EXPECT_FALSE(hit->trigger);
+    EXPECT_FALSE(w.lineCast({0, 0, 0}, {4.4f, 0, 0}));  // stops short
+}
+
+TEST_F(Queries, FiltersByLayerTriggerAndIgnoredBody) {
+    QueryFilter triggers;
+    triggers.hitTriggers = true;
+    auto t = w.lineCast({0, 0, 0}, {10, 0, 0}, triggers);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->userId, 4u);
+    EXPECT_TRUE(t->trigger);
+    EXPECT_NEAR(t->distance, 1.5f, 1e-3f);
+
+    QueryFilter onlyFive;
+    onlyFive.layerMask = 1u << 5;
+    auto f = w.lineCast({0, 0, 0}, {10, 0, 0}, onlyFive);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->userId, 3u);
+    EXPECT_EQ(f->shapeUserId, 32u);  // the child shape that was hit
+    EXPECT_NEAR(f->distance, 7.3f, 1e-3f);
+
+    QueryFilter skipNear;
+    skipNear.ignore = near_;
+    auto g = w.lineCast({0, 0, 0}, {10, 0, 0}, skipNear);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->userId, 3u);
+}
+
+TEST_F(Queries, RayCastHonoursDirectionAndDistance) {
+    auto hit = w.rayCast({0, 0, 0}, {3, 0, 0}, 100.0f);  // direction need not be unit length
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->distance, 4.5f, 1e-3f);
+    EXPECT_FALSE(w.rayCast({0, 0, 0}, {1, 0, 0}, 4.0f));
+    EXPECT_FALSE(w.rayCast({0, 0, 0}, {-1, 0, 0}, 100.0f));
+    EXPECT_TRUE(w.rayCast({0, 0, 0}, {1, 0, 0}, std::numeric_limits<float>::infinity()));
+    // Starting inside a body does not hit that body.
+    auto out = w.rayCast({5, 0, 0}, {1, 0, 0}, 100.0f);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->userId, 3u);
+    EXPECT_FALSE(w.rayCast({0, 0, 0}, {0, 0, 0}, 10.0f));
+    EXPECT_FALSE(w.lastError().empty());
+}
+
+// Queries see bodies where the last step left them, not where they were before it.
+TEST(World, QueriesSeeBodiesAfterTheStep) {
+    World w;
+    BodyId b = box(w, BodyType::Dynamic, {0, 0, 0}, {0.5f, 0.5f, 0.5f}, 2, false);
+    w.setLinearVelocity(b, {50, 0, 0});
+    w.step(kDt);  // moved 1 m
+    auto hit = w.lineCast({1, 5, 0}, {1, -5, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->point.y, 0.5f, 1e-3f);
+    EXPECT_FALSE(w.lineCast({-0.3f, 5, 0}, {-0.3f, -5, 0}));
+}
+
+}  // namespace
