@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <utility>
 
 namespace hc {
 
@@ -101,7 +102,10 @@ struct NextFrame {
     void await_resume() const noexcept {}
 };
 // co_await WaitOperation{op}: until a background load (or other operation) is done.
+// Awaiters holding anything with a destructor need a constructor: GCC 12 destroys the members
+// of an aggregate-initialised temporary in a co_await expression twice.
 struct WaitOperation {
+    explicit WaitOperation(std::shared_ptr<AsyncOperation> o) : op(std::move(o)) {}
     std::shared_ptr<AsyncOperation> op;
     bool await_ready() const noexcept;
     void await_suspend(Task::Handle h) const {
