@@ -291,7 +291,9 @@ bool AnimationLibrary::parse(const Json& j, AnimationClip& out, std::string& err
                 if (!cj["path"].is_string()) return error = at(p + "/path", "expected a string"), false;
                 curve.path = cj["path"].get<std::string>();
             }
-            std::string prop = cj.value("property", std::string());
+            std::string prop = cj.contains("property") && cj["property"].is_string()
+                                   ? cj["property"].get<std::string>()
+                                   : "";
             if (prop == "position")
                 curve.property = AnimationClip::Property::Position;
             else if (prop == "rotation")

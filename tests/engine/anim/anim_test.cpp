@@ -241,6 +241,47 @@ TEST_F(AnimTest, ControllerParseErrors) {
     }
 }
 
+// Every value of a valid file, one at a time, replaced by each JSON kind: a clear error or a
+// clean parse, never an exception.
+TEST_F(AnimTest, ParsersSurviveValuesOfTheWrongKind) {
+    const Json clip = Json::parse(R"({"name": "x", "length": 1, "loop": true,
+        "curves": [{"path": "a", "property": "rotation", "keys": [[0, [1, 2, 3]], [1, 4]]}],
+        "events": [{"time": 0.5, "op": "hit", "arg": "1"}], "rootMotion": [[0, 0], [1, [0, 0, 1]]]})");
+    const Json ctl = Json::parse(R"({"parameters": {"p": true}, "defaultState": "A",
+        "states": {"A": {"clip": "c", "speed": 1}, "B": {}},
+        "transitions": [{"from": "any", "to": "B", "when": {"p": true}, "duration": 0.1, "exitTime": 0.5}]})");
+    const Json kinds[] = {nullptr, 1e39, -1, "s", Json::array(), Json::array({1, 2}), Json::object(), true};
+    int tried = 0;
+    auto each = [&](const Json& doc, auto&& parseFn) {
+        Json flat = doc.flatten();
+        for (auto& [ptr, v] : flat.items()) {
+            (void)v;
+            // Replace the leaf and each of its parents.
+            for (Json::json_pointer p(ptr); !p.empty(); p = p.parent_pointer())
+                for (auto& k : kinds) {
+                    Json bad = doc;
+                    bad[p] = k;
+                    std::string err;
+                    EXPECT_NO_THROW(parseFn(bad, err)) << p.to_string();
+                    ++tried;
+                }
+        }
+    };
+    each(clip, [](const Json& j, std::string& err) {
+        AnimationClip c;
+        if (!AnimationLibrary::parse(j, c, err)) {
+            EXPECT_FALSE(err.empty());
+        }
+    });
+    each(ctl, [](const Json& j, std::string& err) {
+        AnimatorController c;
+        if (!AnimatorController::parse(j, c, err)) {
+            EXPECT_FALSE(err.empty());
+        }
+    });
+    EXPECT_GT(tried, 100);
+}
+
 // ---------------- libraries and files ----------------
 
 class ContentDir {
