@@ -42,9 +42,11 @@ class PoseCache {
         }
     }
 
-    void apply() {
+    // `restUntouched`: objects no playing state animates go back to their rest pose (so a
+    // state that leaves a limb alone does not keep the previous state's pose on it).
+    void apply(bool restUntouched) {
         for (auto& b : bindings_) {
-            if (!(b.w > 0)) continue;
+            if (!(b.w > 0) && !(restUntouched && b.bound)) continue;
             GameObject* go = b.target.get();
             if (!go) continue;
             float total = b.w;
@@ -370,7 +372,7 @@ void Animator::update() {
     pose_->begin();
     if (prev_.index >= 0) advance(prev_, dt, 1 - w, events, root);
     advance(cur_, dt, w, events, root);
-    pose_->apply();
+    pose_->apply(true);
     if (prev_.index >= 0 && w >= 1) {
         prev_ = {};
         fade_ = fadeDuration_ = 0;
@@ -568,7 +570,7 @@ void Animation::update() {
         // The end pose is shown; the state then stops and rewinds, ready to play again.
         if (finished) halt(s);
     }
-    if (any) pose_->apply();
+    if (any) pose_->apply(false);
     if (!events.empty()) fireEvents(gameObject(), events);
 }
 

@@ -511,11 +511,20 @@ TEST_F(AnimatorTest, CrossFadeSpeedAndReversal) {
     frames(2);
     EXPECT_FALSE(anim->inTransition());
 
+    // A state without curves on the body puts it back to its rest pose.
+    anim->setController(controllerFrom(R"({"states": {"A_run": {"clip": "run"}, "Empty": {}}})"));
+    anim->play("A_run");
+    frames(1);
+    ASSERT_NEAR(bodyX(cat), 1, 1e-5f);
+    anim->play("Empty");
+    frames(1);
+    EXPECT_NEAR(bodyX(cat), 0, 1e-5f);
+
     // Unknown states change nothing.
     log::clearRecent();
     anim->play("A_fly");
     anim->crossFade("A_fly", 0.2f);
-    EXPECT_TRUE(anim->isInState("A_idle"));
+    EXPECT_TRUE(anim->isInState("Empty"));
     EXPECT_TRUE(logHas("no state \"A_fly\""));
 }
 
