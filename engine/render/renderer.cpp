@@ -88,10 +88,12 @@ float shadowAt(vec3 p, vec3 n) {
     if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
     vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
     float lit = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-            lit += texture(uShadowMap, vec3(s.xy + vec2(x, y) * texel, s.z - 0.0004));
-    return lit / 9.0;
+    // Four bilinear compares half a texel apart: a smooth 3x3-texel tent.
+    lit += texture(uShadowMap, vec3(s.xy + vec2(-0.5, -0.5) * texel, s.z - 0.0004));
+    lit += texture(uShadowMap, vec3(s.xy + vec2(0.5, -0.5) * texel, s.z - 0.0004));
+    lit += texture(uShadowMap, vec3(s.xy + vec2(-0.5, 0.5) * texel, s.z - 0.0004));
+    lit += texture(uShadowMap, vec3(s.xy + vec2(0.5, 0.5) * texel, s.z - 0.0004));
+    return lit * 0.25;
 }
 
 void main() {
