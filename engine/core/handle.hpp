@@ -22,7 +22,7 @@ class HandleTable {
         if (id.gen == 0 || id.index >= s.size() || s[id.index].gen != id.gen) return nullptr;
         return s[id.index].obj;
     }
-    static size_t liveCount();
+    static size_t liveCount();  // objects that have been handed out as a handle and still live
 
   private:
     struct Slot {
@@ -33,17 +33,24 @@ class HandleTable {
     static std::vector<uint32_t>& freeList();
 };
 
-// Base of everything a handle can name.
+// Base of everything a handle can name. The slot is taken when the first handle is made, not at
+// construction: the scene loader builds throwaway components on its worker thread, and those must
+// never touch the table the main thread reads.
 class Object {
   public:
-    Object() : id_(HandleTable::acquire(this)) {}
-    virtual ~Object() { HandleTable::release(id_); }
+    Object() = default;
+    virtual ~Object() {
+        if (id_.gen != 0) HandleTable::release(id_);
+    }
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
-    HandleTable::Id handleId() const { return id_; }
+    HandleTable::Id handleId() const {
+        if (id_.gen == 0) id_ = HandleTable::acquire(const_cast<Object*>(this));
+        return id_;
+    }
 
   private:
-    HandleTable::Id id_;
+    mutable HandleTable::Id id_{};
 };
 
 // A typed handle. T is an Object subtype; the slot's generation guarantees the type.
