@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/setup.hpp"
+#include "engine/anim/animator.hpp"
 #include "engine/core/input.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
@@ -300,6 +301,9 @@ Json makeDump(Engine& e) {
             Json fields = Json::object();
             for (auto& f : c->type()->fields) fields[f.name] = f.write(*c);
             cj["fields"] = std::move(fields);
+            // Run-time state worth seeing when reproducing a bug.
+            if (auto* a = dynamic_cast<Animator*>(c.get())) cj["state"] = a->dumpState();
+            else if (auto* l = dynamic_cast<Animation*>(c.get())) cj["state"] = l->dumpState();
             if (const FieldInfo* t = c->type()->findField("text");
                 t && t->typeName == typeid(std::string).name())
                 labels.push_back(
