@@ -156,7 +156,7 @@ struct FontLibrary::Impl {
     std::vector<Page> pages;
     std::vector<std::vector<Shelf>> shelves;
     int pageNextY = 0;
-    bool warnedFull = false;
+    bool full = false;  // a glyph found no room
     static constexpr int kMaxPages = 16;
 
     ~Impl() {
@@ -266,15 +266,14 @@ struct FontLibrary::Impl {
             if (static_cast<int>(pages.size()) >= kMaxPages) break;
             newPage();
         }
-        if (!warnedFull) {
-            render::log(render::LogLevel::Warning, "glyph atlas is full; further new glyphs are not drawn");
-            warnedFull = true;
-        }
+        if (!full) render::log(render::LogLevel::Warning, "glyph atlas is full; it starts afresh next frame");
+        full = true;
         return false;
     }
 
     void newPage() {
-        pages.push_back({std::vector<uint8_t>(static_cast<size_t>(kPageSize) * kPageSize, 0), 0, 0});
+        // All dirty: a reused GPU page must lose the old glyphs around the new ones too.
+        pages.push_back({std::vector<uint8_t>(static_cast<size_t>(kPageSize) * kPageSize, 0), 0, kPageSize});
         shelves.emplace_back();
         pageNextY = 0;
     }
@@ -562,6 +561,17 @@ TextLayout FontLibrary::layout(std::string_view utf8, const TextStyle& style, co
         }
     }
     return out;
+}
+
+bool FontLibrary::trimIfFull() {
+    Impl& m = *impl_;
+    if (!m.full) return false;
+    m.glyphs.clear();
+    m.pages.clear();
+    m.shelves.clear();
+    m.pageNextY = 0;
+    m.full = false;
+    return true;
 }
 
 const std::vector<FontLibrary::Page>& FontLibrary::pages() const {

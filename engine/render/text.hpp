@@ -95,6 +95,10 @@ class FontLibrary {
     };
     const std::vector<Page>& pages() const;
     void markClean(int page);
+    // When a glyph found no room (many sizes over a long run, say after many window
+    // resizes), forgets every glyph so the atlas fills afresh; call between frames.
+    // Returns whether it did.
+    bool trimIfFull();
 
   private:
     struct Impl;

@@ -86,6 +86,7 @@ struct SpriteEntry {
     std::string name;
     int page = 0;
     glm::ivec2 pos{0}, size{0};
+    glm::ivec2 room{0};  // the space reserved for it, reused when it is replaced
 };
 
 struct SpritePage {
@@ -304,13 +305,21 @@ SpriteId UiRenderer::addSprite(std::string_view name, const RgbaImage& img) {
                     "sprite '" + std::string(name) + "' refused: the image is empty or malformed");
         return {};
     }
+    const std::string key(name);
+    auto it = m.spriteByName.find(key);
+    SpriteEntry* existing = it != m.spriteByName.end() ? &m.sprites[it->second - 1] : nullptr;
     int page = 0;
-    glm::ivec2 pos{0};
-    if (!m.placeSprite(img.width, img.height, page, pos)) {
-        render::log(render::LogLevel::Error,
-                    "sprite '" + std::string(name) + "' refused: " + std::to_string(img.width) + "x" +
-                        std::to_string(img.height) + " does not fit an atlas page of " +
-                        std::to_string(kSpritePageSize));
+    glm::ivec2 pos{0}, room{img.width, img.height};
+    if (existing && img.width <= existing->room.x && img.height <= existing->room.y) {
+        // Same room: images replaced every so often do not eat the atlas.
+        page = existing->page;
+        pos = existing->pos;
+        room = existing->room;
+    } else if (!m.placeSprite(img.width, img.height, page, pos)) {
+        render::log(render::LogLevel::Error, "sprite '" + key + "' refused: " + std::to_string(img.width) +
+                                                 "x" + std::to_string(img.height) +
+                                                 " does not fit an atlas page of " +
+                                                 std::to_string(kSpritePageSize));
         return {};
     }
     SpritePage& p = m.spritePages[static_cast<size_t>(page)];
@@ -320,15 +329,14 @@ SpriteId UiRenderer::addSprite(std::string_view name, const RgbaImage& img) {
             p.pixels.set(pos.x + x, pos.y + y,
                          img.at(std::clamp(x, 0, img.width - 1), std::clamp(y, 0, img.height - 1)));
     p.dirty = true;
-    SpriteEntry e{std::string(name), page, pos, {img.width, img.height}};
-    auto it = m.spriteByName.find(e.name);
-    if (it != m.spriteByName.end()) {
-        m.sprites[it->second - 1] = e;
+    const SpriteEntry e{key, page, pos, {img.width, img.height}, room};
+    if (existing) {
+        *existing = e;
         return {it->second};
     }
     m.sprites.push_back(e);
     const uint32_t id = static_cast<uint32_t>(m.sprites.size());
-    m.spriteByName.emplace(e.name, id);
+    m.spriteByName.emplace(key, id);
     return {id};
 }
 
@@ -345,6 +353,7 @@ glm::ivec2 UiRenderer::spriteSize(SpriteId id) const {
 void UiRenderer::begin(glm::ivec2 screenSize) {
     Impl& m = *impl_;
     m.screen = glm::max(screenSize, glm::ivec2(1));
+    m.fonts->trimIfFull();
     m.vertices.clear();
     m.batches.clear();
     m.clips.clear();

@@ -185,3 +185,31 @@ TEST(FontChain, MissingFilesAreSkippedAndNoFontsMeansNoText) {
 
 }  // namespace
 }  // namespace hc
+
+namespace hc {
+namespace {
+
+TEST(FontAtlas, StartsAfreshWhenFullInsteadOfDroppingGlyphsForever) {
+    render::setLogSink([](render::LogLevel, std::string_view) {});
+    FontLibrary lib;
+    const char* text = "捕捉的老鼠Пойманные";
+    const size_t all = 14;
+    auto drawn = [&](float size) {
+        TextStyle style;
+        style.size = size;
+        return lib.layout(text, style, {0, 0, 1e5f, 1e5f}).glyphs.size();
+    };
+    // Large sizes, one after another, until the atlas has no room left.
+    float size = 160;
+    while (drawn(size) == all && size < 512) size += 8;
+    ASSERT_LT(drawn(size), all) << "the atlas never filled up";
+    EXPECT_LE(lib.pages().size(), 16u);
+    EXPECT_TRUE(lib.trimIfFull());
+    EXPECT_FALSE(lib.trimIfFull());
+    EXPECT_EQ(drawn(size), all);
+    EXPECT_EQ(drawn(24), all);
+    render::setLogSink(render::defaultLogSink());
+}
+
+}  // namespace
+}  // namespace hc
