@@ -537,6 +537,7 @@ BodyId World::createBody(const BodyDesc& d) {
     rb->setWorldTransform(t);
     rb->setInterpolationWorldTransform(t);
     rb->setUserPointer(&body->solidProxy);
+    body->rb = rb.get();
     body->solid = std::move(rb);
     Body& b = *body;
     BodyId id = w.allocate(std::move(body));

@@ -100,7 +100,9 @@ struct Body {
 
     std::unique_ptr<ControllerState> controller;
 
-    btRigidBody* rigid() const { return btRigidBody::upcast(solid.get()); }
+    btRigidBody* rb = nullptr;  // the solid part of a body; null for a controller
+
+    btRigidBody* rigid() const { return rb; }
     bool moving() const { return type != BodyType::Static; }
 };
 
