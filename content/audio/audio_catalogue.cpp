@@ -53,6 +53,10 @@ bool hasSound(std::string_view name) {
     return std::find(n.begin(), n.end(), name) != n.end();
 }
 
+bool soundLoops(std::string_view name) {
+    return name == "purr" || name == "fire_crackle" || name == "bath" || name == "carousel_loop";
+}
+
 AudioClip makeSound(std::string_view name) {
     if (!hasSound(name)) throw std::out_of_range("unknown sound '" + std::string(name) + "'");
     return synth::toClip(std::string(name), sfx::make(name));

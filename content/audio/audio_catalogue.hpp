@@ -28,6 +28,8 @@ AudioClip makeMusicTrack(std::size_t index);
 
 const std::vector<std::string>& soundNames();
 bool hasSound(std::string_view name);
+// Sounds made to repeat seamlessly (purring, fire, running water, the carousel): play them looped.
+bool soundLoops(std::string_view name);
 // Throws std::out_of_range for a name not in soundNames().
 AudioClip makeSound(std::string_view name);
 

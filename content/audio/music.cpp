@@ -393,13 +393,16 @@ AudioClip render(const Song& song, std::string clipName) {
     const auto loopFrames = static_cast<std::size_t>(std::lround(song.seconds() * kRate));
     const std::size_t tailFrames = static_cast<std::size_t>(4.5 * kRate);
     const std::size_t total = loopFrames + tailFrames;
-    Stereo dry, send, delaySend;
+    // Each part renders into one mono buffer; its pan and sends are per part, so the buses are fed once
+    // per part instead of once per note. The sends are mono because reverb and echo take mono input.
+    Stereo dry;
     dry.resize(total);
-    send.resize(total);
-    if (song.delaySeconds > 0) delaySend.resize(total);
+    std::vector<float> send(total, 0.0f), delaySend, partBuf(total);
+    if (song.delaySeconds > 0) delaySend.assign(total, 0.0f);
     std::vector<float> scratch;
     for (std::size_t pi = 0; pi < song.parts.size(); ++pi) {
         const Part& part = song.parts[pi];
+        std::fill(partBuf.begin(), partBuf.end(), 0.0f);
         Rng rng(hashString(song.title) ^ (pi * 0x9E3779B97F4A7C15ull));
         for (const Note& n : part.notes) {
             const double t0 = secondsAt(n.beat);
@@ -412,16 +415,23 @@ AudioClip render(const Song& song, std::string clipName) {
             const float hz = n.pitch > 0 ? midiHz(static_cast<float>(n.pitch)) : 0.0f;
             renderVoice(part.voice, hz, gate, vel, rng, scratch);
             const auto at = static_cast<std::size_t>(std::lround(start * kRate));
-            dry.addMono(at, scratch, part.gain, part.pan);
-            if (part.reverb > 0) send.addMono(at, scratch, part.gain * part.reverb, part.pan);
-            if (part.delay > 0 && song.delaySeconds > 0)
-                delaySend.addMono(at, scratch, part.gain * part.delay, part.pan);
+            if (at >= total) continue;
+            const std::size_t len = std::min(scratch.size(), total - at);
+            float* dst = partBuf.data() + at;
+            for (std::size_t i = 0; i < len; ++i) dst[i] += scratch[i];
         }
+        dry.addMono(0, partBuf, part.gain, part.pan);
+        const float r = part.gain * part.reverb;
+        const float d = part.gain * part.delay;
+        for (std::size_t i = 0; i < total; ++i) send[i] += r * partBuf[i];
+        if (!delaySend.empty() && d > 0)
+            for (std::size_t i = 0; i < total; ++i) delaySend[i] += d * partBuf[i];
     }
-    if (song.delaySeconds > 0) {
+    if (!delaySend.empty()) {
         const Stereo echoes = pingPong(delaySend, song.delaySeconds, song.delayFeedback, 3500.0f);
         dry.add(echoes, song.delayReturn);
-        send.add(echoes, 0.5f * song.delayReturn);
+        for (std::size_t i = 0; i < total; ++i)
+            send[i] += 0.25f * song.delayReturn * (echoes.l[i] + echoes.r[i]);
     }
     dry.add(reverb(send, song.room, song.damping), song.reverbReturn);
     // Whatever rings past the loop point continues at the start of the next pass.

@@ -117,10 +117,7 @@ void formantVoice(Buf& b, Rng& rng, float start, float dur, std::initializer_lis
 
 // Adds a light room to a mono effect.
 void room(Buf& b, float wet, float size) {
-    Stereo st;
-    st.l = b;
-    st.r = b;
-    const Stereo w = reverb(st, size, 0.5f);
+    const Stereo w = reverb(b, size, 0.5f);
     for (std::size_t i = 0; i < b.size(); ++i) b[i] += wet * 0.5f * (w.l[i] + w.r[i]);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <deque>
 
 namespace hc::content::synth {
@@ -10,22 +11,40 @@ namespace {
 constexpr int kTableBits = 12;
 constexpr int kTableSize = 1 << kTableBits;
 
-const std::array<float, kTableSize + 1>& sineTable() {
-    static const auto table = [] {
-        std::array<float, kTableSize + 1> t{};
-        for (int i = 0; i <= kTableSize; ++i) t[i] = static_cast<float>(std::sin(2.0 * kPi * i / kTableSize));
-        return t;
-    }();
-    return table;
+std::array<float, kTableSize + 1> makeSineTable() {
+    std::array<float, kTableSize + 1> t{};
+    for (int i = 0; i <= kTableSize; ++i) t[i] = static_cast<float>(std::sin(2.0 * kPi * i / kTableSize));
+    return t;
+}
+const std::array<float, kTableSize + 1> kSineTable = makeSineTable();
+
+// floor() by truncation: the baseline x86-64 target has no rounding instruction, and the library call
+// showed up in every oscillator.
+inline std::int64_t floorToInt(double x) {
+    const auto i = static_cast<std::int64_t>(x);
+    return x < static_cast<double>(i) ? i - 1 : i;
 }
 
 std::size_t samplesFor(float seconds) {
     return static_cast<std::size_t>(std::max(0.0f, seconds) * kRate) + 1;
 }
 
+// e^x for x <= 0 from a polynomial for 2^fraction and the exponent bits: envelopes call it per sample,
+// and std::exp there dominated the render time.
+inline float fastExp(float x) {
+    if (x < -87.0f) return 0.0f;
+    const float y = x * 1.44269504f;
+    const auto whole = static_cast<float>(floorToInt(y));
+    const float f = y - whole;
+    const float p = 1.0f + f * (0.69314718f +
+                                f * (0.24022650f + f * (0.05550411f + f * (0.00961813f + f * 0.00133336f))));
+    const auto bits = static_cast<std::uint32_t>(static_cast<int>(whole) + 127) << 23;
+    return p * std::bit_cast<float>(bits);
+}
+
 // Exponential decay e^(-rate*t).
 inline float decay(float rate, float t) {
-    return std::exp(-rate * t);
+    return fastExp(-rate * t);
 }
 
 struct Partial {
@@ -161,12 +180,11 @@ void noiseTone(std::vector<float>& out, float seconds, Rng& rng, float hz, float
 }  // namespace
 
 float sine(double phase) {
-    const double p = phase - std::floor(phase);
-    const double x = p * kTableSize;
-    const int i = static_cast<int>(x);
-    const float f = static_cast<float>(x - i);
-    const auto& t = sineTable();
-    return t[i] + f * (t[i + 1] - t[i]);
+    const double x = phase * kTableSize;
+    const std::int64_t whole = floorToInt(x);
+    const auto f = static_cast<float>(x - static_cast<double>(whole));
+    const auto i = static_cast<std::size_t>(whole & (kTableSize - 1));
+    return kSineTable[i] + f * (kSineTable[i + 1] - kSineTable[i]);
 }
 
 float Adsr::at(float t, float gate) const {
@@ -257,17 +275,22 @@ void renderVoice(Voice voice, float hz, float gate, float vel, Rng& rng, std::ve
             }
             break;
         }
+        // Plucked strings carry less energy than the sustained voices; the trims level them out.
         case Voice::Pluck:
             karplus(out, hz, gate, vel, rng, {0.75f, 3.0f, 0.25f, 0.18f, 6000.0f});
+            for (float& x : out) x *= 2.5f;
             break;
         case Voice::NylonGuitar:
             karplus(out, hz, gate, vel, rng, {0.45f, 2.2f, 0.3f, 0.22f, 3200.0f});
+            for (float& x : out) x *= 3.0f;
             break;
         case Voice::Harp:
             karplus(out, hz, std::max(gate, 1.5f), vel, rng, {0.6f, 3.5f, 0.6f, 0.5f, 5000.0f});
+            for (float& x : out) x *= 3.0f;
             break;
         case Voice::Pizzicato:
             karplus(out, hz, std::min(gate, 0.35f), vel, rng, {0.4f, 0.5f, 0.12f, 0.3f, 2500.0f});
+            for (float& x : out) x *= 3.5f;
             break;
         case Voice::UprightBass: {
             std::vector<float> s;
@@ -414,7 +437,7 @@ void renderVoice(Voice voice, float hz, float gate, float vel, Rng& rng, std::ve
         }
         case Voice::Brush:
             noiseTone(out, 0.35f, rng, 4200.0f, 0.5f, false, 0.02f, 11.0f);
-            for (float& x : out) x *= vel;
+            for (float& x : out) x *= 2.5f * vel;
             break;
         case Voice::HatClosed:
             noiseTone(out, 0.08f, rng, 7500.0f, 0.7f, true, 0.0f, 60.0f);
@@ -496,7 +519,7 @@ void renderVoice(Voice voice, float hz, float gate, float vel, Rng& rng, std::ve
     }
 }
 
-Stereo reverb(const Stereo& in, float roomSize, float damping, float width) {
+Stereo reverb(const std::vector<float>& in, float roomSize, float damping, float width) {
     static constexpr int kComb[8] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
     static constexpr int kAllpass[4] = {556, 441, 341, 225};
     constexpr int kSpread = 23;
@@ -535,10 +558,10 @@ Stereo reverb(const Stereo& in, float roomSize, float damping, float width) {
         ar[k].buf.assign(kAllpass[k] + kSpread, 0.0f);
     }
     Stereo out;
-    out.resize(in.frames());
+    out.resize(in.size());
     const float wet1 = width * 0.5f + 0.5f, wet2 = (1.0f - width) * 0.5f;
-    for (std::size_t n = 0; n < in.frames(); ++n) {
-        const float x = (in.l[n] + in.r[n]) * 0.015f;
+    for (std::size_t n = 0; n < in.size(); ++n) {
+        const float x = in[n] * 0.03f;
         float l = 0, r = 0;
         for (int k = 0; k < 8; ++k) {
             l += cl[k].run(x, feedback, damp);
@@ -554,9 +577,9 @@ Stereo reverb(const Stereo& in, float roomSize, float damping, float width) {
     return out;
 }
 
-Stereo pingPong(const Stereo& in, float seconds, float feedback, float lowpassHz) {
+Stereo pingPong(const std::vector<float>& in, float seconds, float feedback, float lowpassHz) {
     Stereo out;
-    out.resize(in.frames());
+    out.resize(in.size());
     const auto d = static_cast<std::size_t>(seconds * kRate);
     if (d == 0) return out;
     std::vector<float> dl(d, 0.0f), dr(d, 0.0f);
@@ -564,9 +587,9 @@ Stereo pingPong(const Stereo& in, float seconds, float feedback, float lowpassHz
     fl.set(lowpassHz);
     fr.set(lowpassHz);
     std::size_t i = 0;
-    for (std::size_t n = 0; n < in.frames(); ++n) {
+    for (std::size_t n = 0; n < in.size(); ++n) {
         const float yl = dl[i], yr = dr[i];
-        dl[i] = fl.lp(0.5f * (in.l[n] + in.r[n]) + yr * feedback);
+        dl[i] = fl.lp(in[n] + yr * feedback);
         dr[i] = fr.lp(yl * feedback);
         if (++i == d) i = 0;
         out.l[n] = yl;

@@ -126,10 +126,10 @@ enum class Voice {
 // except as a gentle tuning; `velocity` is 0..1.
 void renderVoice(Voice voice, float hz, float gate, float velocity, Rng& rng, std::vector<float>& out);
 
-// Freeverb-style stereo reverb of `in`; returns the wet signal only.
-Stereo reverb(const Stereo& in, float roomSize, float damping, float width = 1.0f);
-// Ping-pong echo of `in`; returns the echoes only.
-Stereo pingPong(const Stereo& in, float seconds, float feedback, float lowpassHz);
+// Freeverb-style stereo reverb of a mono send; returns the wet signal only.
+Stereo reverb(const std::vector<float>& in, float roomSize, float damping, float width = 1.0f);
+// Ping-pong echo of a mono send; returns the echoes only.
+Stereo pingPong(const std::vector<float>& in, float seconds, float feedback, float lowpassHz);
 // DC removal, normalising to `targetRms` (0 keeps the level), then a look-ahead limiter to `ceiling`.
 void master(Stereo& buf, float targetRms, float ceiling);
 // Normalises a mono buffer to `peak`, with short fades at both ends against clicks.

@@ -289,7 +289,14 @@ bool writeWav(const AudioClip& clip, const std::filesystem::path& path, std::str
     put16(out, 16);
     out.insert(out.end(), {'d', 'a', 't', 'a'});
     put32(out, dataBytes);
-    for (std::int16_t v : s) put16(out, static_cast<std::uint16_t>(v));
+    const std::size_t head = out.size();
+    out.resize(head + dataBytes);
+    unsigned char* dst = out.data() + head;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto v = static_cast<std::uint16_t>(s[i]);
+        dst[2 * i] = static_cast<unsigned char>(v & 0xff);
+        dst[2 * i + 1] = static_cast<unsigned char>(v >> 8);
+    }
 
     // A name of its own per writer, so two processes filling one cache never share a temporary file.
     static std::atomic<unsigned> counter{0};
