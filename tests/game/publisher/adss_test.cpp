@@ -79,6 +79,24 @@ TEST_F(Adss, TheSecondRequestReplacesTheFirst) {
     EXPECT_EQ(ran, "second ");
 }
 
+TEST_F(Adss, AGrantMayAskForTheNextVideo) {
+    // The grant replaces the callback while it runs; what it still uses must stay alive.
+    std::string ran;
+    ADSS* ads = ADSS::Ins();
+    ads->rewardCallback = [&ran, ads, note = std::string(64, 'a')] {
+        ads->rewardCallback = [&ran] { ran += "next "; };
+        ads->ShowRewardVideoAd();
+        ran += note.substr(0, 1) + " ";
+    };
+    ads->ShowRewardVideoAd();
+    host_->sendLater("ADSS", "RVCallBack", "");
+    frames();
+    host_->sendLater("ADSS", "RVCallBack", "");
+    frames();
+    EXPECT_EQ(ran, "a next ");
+    EXPECT_EQ(callsTo("ShowAD_JL").size(), 2u);
+}
+
 TEST_F(Adss, AGrantArrivingAfterItsScreenIsGoneStillRuns) {
     registerType<RewardButton>("RewardButton");
     hc::test::installScenes(

@@ -38,6 +38,7 @@ class HostEvents : public PublisherTest {
     HostEventByAnd* listener(const std::string& name, const std::string& target) {
         auto* h = e.createObject(name)->addComponent<HostEventByAnd>();
         if (!target.empty()) h->ue.add(hc::test::makeTarget(e, target)->gameObject(), "ping");
+        Recorder::clear();  // the target's creation hooks
         return h;
     }
 
