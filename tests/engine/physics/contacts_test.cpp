@@ -351,6 +351,21 @@ TEST(Contacts, DisabledShapeEndsAndResumes) {
     const auto& again = w.step(0.02f);
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0].kind, EventKind::TriggerEnter);
+
+    // The same for the whole body; a disabled body is not found by queries either.
+    w.setEnabled(k, false);
+    const auto& off = w.step(0.02f);
+    ASSERT_EQ(off.size(), 1u);
+    EXPECT_EQ(off[0].kind, EventKind::TriggerLeave);
+    QueryFilter all;
+    all.hitTriggers = true;
+    all.ignore = BodyId{0, 1};  // the static box
+    EXPECT_FALSE(w.lineCast({0, 5, 0}, {0, -5, 0}, all));
+    w.setEnabled(k, true);
+    EXPECT_TRUE(w.lineCast({0, 5, 0}, {0, -5, 0}, all));
+    const auto& on = w.step(0.02f);
+    ASSERT_EQ(on.size(), 1u);
+    EXPECT_EQ(on[0].kind, EventKind::TriggerEnter);
 }
 
 // Layers that do not collide, and an ignored pair, pass through each other without events.

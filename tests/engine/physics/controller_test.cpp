@@ -363,6 +363,36 @@ TEST(Controller, RecoversFromPenetration) {
     EXPECT_TRUE(w.isGrounded(c));
 }
 
+// The cat's own colliders overlap its capsule: ignored (by pair or by layer) they neither
+// push it out nor block it, while the same box on a colliding layer does.
+TEST(Controller, OwnCollidersDoNotHitIt) {
+    for (int mode = 0; mode < 3; ++mode) {
+        World w;
+        floorAt0(w);
+        BodyId c = w.createController(catLike({0, 0.01f, 0}));
+        BodyDesc d;
+        d.type = BodyType::Kinematic;
+        d.pose.position = {0.2f, 0.5f, 0};
+        d.layer = mode == 2 ? 0 : 8;
+        BodyId own = w.createBody(d);
+        w.addShape(own, ShapeDesc::box({0.2f, 0.2f, 0.2f}));
+        if (mode == 0) w.setIgnoreCollision(c, own);
+        if (mode == 1) w.setLayersCollide(0, 8, false);
+        for (int i = 0; i < 5; ++i) {
+            w.moveKinematic(own, {w.pose(c).position + glm::vec3(0.2f, 0.5f, 0), {}});
+            w.step(0.02f);
+            w.move(c, {0.05f, -0.05f, 0});
+        }
+        if (mode < 2) {
+            EXPECT_NEAR(w.pose(c).position.x, 0.25f, 1e-4f) << "mode " << mode;
+            EXPECT_TRUE(w.controllerHits(c).size() == 1 && w.controllerHits(c)[0].userId == 1)
+                << "mode " << mode;
+        } else {
+            EXPECT_LT(w.pose(c).position.x, 0.0f);  // pushed out backwards
+        }
+    }
+}
+
 // A dynamic box blocks the controller and is reported as hit; bad input is refused.
 TEST(Controller, HitsDynamicBodiesAndRefusesBadInput) {
     World w;
