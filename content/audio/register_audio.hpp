@@ -1,0 +1,21 @@
+#pragma once
+// Makes the game's sounds and music known to the engine's clip library by name.
+#include <filesystem>
+#include <string>
+
+#include "content/audio/audio_catalogue.hpp"
+
+namespace hc::content {
+
+// "music/menu", "music/house", ...: the library name of track `index`.
+std::string musicClipName(std::size_t index);
+
+// Every sound under its own name and every track under musicClipName(i). Nothing is rendered here: a clip
+// is made the first time it is asked for, music through the cache in `musicCacheDir` (empty: no cache).
+void registerAudioClips(const std::filesystem::path& musicCacheDir, const AudioLog& log = {});
+
+// Renders (or loads from the cache) all six tracks in parallel and puts them into the library, so that
+// picking a track later costs nothing. Meant for a loading screen or a background thread.
+void preloadMusic(const std::filesystem::path& musicCacheDir, const AudioLog& log = {});
+
+}  // namespace hc::content

@@ -1,0 +1,26 @@
+#include "content/audio/register_audio.hpp"
+
+#include <gtest/gtest.h>
+
+#include "engine/audio/audio_source.hpp"
+
+namespace hc::content {
+namespace {
+
+TEST(RegisterAudio, EverySoundAndTrackIsInTheLibraryByName) {
+    registerAudioClips({});
+    for (const std::string& name : soundNames()) EXPECT_TRUE(AudioClips::has(name)) << name;
+    for (std::size_t i = 0; i < musicTrackCount(); ++i) EXPECT_TRUE(AudioClips::has(musicClipName(i)));
+    EXPECT_EQ(musicClipName(1), "music/house");
+
+    const AudioClip* meow = AudioClips::get("meow2");
+    ASSERT_NE(meow, nullptr);
+    EXPECT_EQ(meow->toInt16(), makeSound("meow2").toInt16());
+    const AudioClip* house = AudioClips::get("music/house");  // made on first use
+    ASSERT_NE(house, nullptr);
+    EXPECT_GE(house->length(), 60.0);
+    EXPECT_EQ(AudioClips::get("music/house"), house);  // and kept
+}
+
+}  // namespace
+}  // namespace hc::content
