@@ -335,6 +335,52 @@ TEST_F(RenderTest, CamerasDrawInDepthOrderInsideTheirViewports) {
     }
 }
 
+TEST_F(RenderTest, TransparentThingsBlendOverOpaqueOnesWhateverTheListOrder) {
+    const MeshId quad = renderer->uploadMesh(mesh::quad({0.6f, 0.6f}));
+    const Material blue = unlitColor({0, 0, 1, 1});
+    Material glass = unlitColor({1, 0, 0, 0.5f});
+    glass.transparent = true;
+    RenderList list;
+    list.cameras.push_back(orthoCamera());
+    // The glass is nearer and listed first; it must still be drawn after the blue quad.
+    list.items = {{quad, &glass, at3(0.15f, 0, 1)}, {quad, &blue, glm::mat4(1.0f)}};
+    renderer->render(list);
+    const RgbaImage img = renderer->readPixels();
+    const glm::ivec4 overlap = at(img, kWidth / 2 + 10, kHeight / 2);
+    EXPECT_TRUE(near(overlap, {128, 0, 128, 255}, 3)) << glm::to_string(overlap);
+    const glm::ivec4 glassOnly = at(img, kWidth / 2 + 100, kHeight / 2);  // over the black clear
+    EXPECT_TRUE(near(glassOnly, {128, 0, 0, 255}, 3)) << glm::to_string(glassOnly);
+    const glm::ivec4 blueOnly = at(img, kWidth / 2 - 60, kHeight / 2);
+    EXPECT_TRUE(near(blueOnly, {0, 0, 255, 255}, 1)) << glm::to_string(blueOnly);
+}
+
+TEST_F(RenderTest, FlatShadingShowsFacetsAndSmoothShadingHidesThem) {
+    const MeshId ball = renderer->uploadMesh(mesh::icosphere(1.0f, 1));
+    CameraView cam;
+    cam.view = glm::lookAt(glm::vec3(0, 0, 4), glm::vec3(0), glm::vec3(0, 1, 0));
+    cam.clearColor = {0, 0, 0, 1};
+    // Steps between neighbouring pixels well inside the ball: facet edges in flat shading.
+    auto edges = [&](Shading shading) {
+        Material m;
+        m.color = {0.6f, 0.6f, 0.6f, 1};  // stays below white, so no face is clipped flat
+        m.shading = shading;
+        RenderList list;
+        list.cameras.push_back(cam);
+        list.light.direction = {-0.5f, -0.6f, -1.0f};
+        list.items = {{ball, &m, glm::mat4(1.0f)}};
+        renderer->render(list);
+        const RgbaImage img = renderer->readPixels();
+        int steps = 0;
+        for (int y = kHeight / 2 - 30; y < kHeight / 2 + 30; ++y)
+            for (int x = kWidth / 2 - 30; x < kWidth / 2 + 30; ++x)
+                if (std::abs(luminance(at(img, x, y)) - luminance(at(img, x + 1, y))) >= 6.0f) ++steps;
+        return steps;
+    };
+    const int flat = edges(Shading::Flat), smooth = edges(Shading::Smooth);
+    EXPECT_GT(flat, 40);
+    EXPECT_LT(smooth, 5);
+}
+
 TEST_F(RenderTest, BillboardsTurnToTheCamera) {
     const MeshId quad = renderer->uploadMesh(mesh::quad({2, 2}));
     const Material white = unlitColor({1, 1, 1, 1});
