@@ -1,7 +1,8 @@
 # Shared build settings for every Housecat target.
 
 set(HC_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
-    -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough -Werror)
+    -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough -Werror)
+# -Wnull-dereference is left out: GCC 12 reports it falsely inside std::function at -O2.
 
 if(HC_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
