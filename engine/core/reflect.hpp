@@ -223,6 +223,7 @@ struct FieldCodec<Ref<T>> {
         r.resolveLater(j["ref"].get<std::string>(), [slot, &r](GameObject* go) {
             if (!go) return;
             if constexpr (std::is_same_v<T, GameObject>) {
+                (void)r;  // only component references report through it
                 *slot = go;
             } else {
                 T* c = go->getComponent<T>();
