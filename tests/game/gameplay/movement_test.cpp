@@ -220,6 +220,29 @@ TEST(Pause, TogglesPanelsControlsAndTimeScaleAndAsksForAnInterstitial) {
     EXPECT_EQ(ads->calls, 4);
 }
 
+// The bridge singleton as the publisher module registers it: a type named "ADSS" on an
+// object that survives scene loads, whatever that object is called.
+struct BridgeDouble : Component {
+    int calls = 0;
+    void ShowCustomAd() { ++calls; }
+    static void reflect(TypeBuilder<BridgeDouble>& t) { t.op("ShowCustomAd", &BridgeDouble::ShowCustomAd); }
+};
+
+TEST(Pause, FindsTheBridgeByItsTypeBeforeAnObjectNamedADSS) {
+    registerType<AdProbe>("AdProbe");
+    registerType<BridgeDouble>("ADSS");
+    CatLevel l("dum1");
+    GameObject* keeper = l.e().createObject("MyHelper");
+    l.e().dontDestroyOnLoad(keeper);
+    auto* bridge = keeper->addComponent<BridgeDouble>();
+    auto* byName = l.e().createObject("ADSS")->addComponent<AdProbe>();
+    l.frames(1);
+    l.cat->pauza();
+    l.cat->pauza();
+    EXPECT_EQ(bridge->calls, 2);
+    EXPECT_EQ(byName->calls, 0);
+}
+
 TEST(Pause, TheBackKeyAfterTheEndDoesNotPause) {
     CatLevel l("dum1");
     l.frames(1);
