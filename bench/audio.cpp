@@ -1,6 +1,8 @@
 // Cost of making the game's audio: each music track, every sound effect, and the engine's per-frame update.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+
 #include "content/audio/audio_catalogue.hpp"
 #include "engine/audio/audio_engine.hpp"
 
@@ -16,6 +18,15 @@ static void BM_AllMusicTracksParallel(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(hc::content::loadOrMakeMusicTracks({}));
 }
 BENCHMARK(BM_AllMusicTracksParallel)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// A track from a warm cache: what every start after the first pays.
+static void BM_MusicTrackFromCache(benchmark::State& state) {
+    const auto dir = std::filesystem::temp_directory_path() / "hc_audio_bench_cache";
+    hc::content::loadOrMakeMusicTrack(0, dir);
+    for (auto _ : state) benchmark::DoNotOptimize(hc::content::loadOrMakeMusicTrack(0, dir));
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_MusicTrackFromCache)->Unit(benchmark::kMillisecond);
 
 static void BM_AllSounds(benchmark::State& state) {
     for (auto _ : state)

@@ -143,15 +143,18 @@ TEST(MusicTracks, CacheIsWrittenReusedAndRepaired) {
 TEST(MusicTracks, CacheDirectoryFollowsXdg) {
     const char* oldXdg = std::getenv("XDG_CACHE_HOME");
     const std::string keep = oldXdg ? oldXdg : "";
+    const char* oldHome = std::getenv("HOME");
+    const std::string keepHome = oldHome ? oldHome : "";
     ::setenv("XDG_CACHE_HOME", "/tmp/xdg_test", 1);
     EXPECT_EQ(defaultAudioCacheDir(), fs::path("/tmp/xdg_test/housecat/audio"));
     ::setenv("XDG_CACHE_HOME", "relative/path", 1);  // not absolute: ignored, as XDG says
     ::setenv("HOME", "/home/cat", 1);
     EXPECT_EQ(defaultAudioCacheDir(), fs::path("/home/cat/.cache/housecat/audio"));
-    if (oldXdg)
-        ::setenv("XDG_CACHE_HOME", keep.c_str(), 1);
-    else
-        ::unsetenv("XDG_CACHE_HOME");
+    ::unsetenv("XDG_CACHE_HOME");
+    ::unsetenv("HOME");
+    EXPECT_TRUE(defaultAudioCacheDir().empty());
+    if (oldXdg) ::setenv("XDG_CACHE_HOME", keep.c_str(), 1);
+    if (oldHome) ::setenv("HOME", keepHome.c_str(), 1);
 }
 
 }  // namespace
