@@ -143,8 +143,8 @@ struct FrameStats {
 
 class Renderer {
   public:
-    // Needs the window's GL context current. Null and `error` filled when the shaders do
-    // not build on this driver.
+    // Draws into `window`, which must outlive it. Null and `error` filled when the shaders
+    // do not build on this driver.
     static std::unique_ptr<Renderer> create(Window& window, std::string& error);
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -170,7 +170,8 @@ class Renderer {
     void setTextureLimit(int limit);
     int textureLimit() const;
 
-    // Draws every camera of the list into the window's back buffer.
+    // Draws every camera of the list into the window's back buffer. A list without cameras
+    // draws (and clears) nothing.
     FrameStats render(const RenderList& list);
 
     // The back buffer as drawn so far this frame (call before Window::swap), top row first.

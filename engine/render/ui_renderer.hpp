@@ -44,7 +44,8 @@ struct UiStats {
 
 class UiRenderer {
   public:
-    // Needs the renderer's GL context current. `fonts` null: the default font chain.
+    // Draws with `renderer`'s context; the renderer must outlive it. `fonts` null: the
+    // default font chain.
     static std::unique_ptr<UiRenderer> create(Renderer& renderer, std::string& error,
                                               std::unique_ptr<FontLibrary> fonts = nullptr);
     ~UiRenderer();
