@@ -505,6 +505,26 @@ void renderVoice(Voice voice, float hz, float gate, float vel, Rng& rng, std::ve
             }
             break;
         }
+        case Voice::Bird: {
+            // Two or three quick rising chirps around `hz`.
+            const float base = hz > 0 ? hz : 2800.0f;
+            const int chirps = 2 + static_cast<int>(rng.uniform() * 2.0f);
+            out.assign(samplesFor(0.12f * chirps + 0.05f), 0.0f);
+            for (int k = 0; k < chirps; ++k) {
+                const auto start = static_cast<std::size_t>((0.12f * k + rng.range(0.0f, 0.02f)) * kRate);
+                const float len = rng.range(0.05f, 0.075f);
+                const float f0 = base * rng.range(0.9f, 1.1f);
+                double ph = 0;
+                for (std::size_t i = 0; i < static_cast<std::size_t>(len * kRate) && start + i < out.size();
+                     ++i) {
+                    const float u = static_cast<float>(i) * kDt / len;
+                    ph += f0 * (1.0f + 0.6f * u * u) / kRate;
+                    const float env = sine(0.5 * u) * (0.75f + 0.25f * sine(ph * 0.02));
+                    out[start + i] += vel * env * env * sine(ph);
+                }
+            }
+            break;
+        }
         case Voice::Conga: {
             out.assign(samplesFor(0.35f), 0.0f);
             double ph = 0;

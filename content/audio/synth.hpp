@@ -119,7 +119,8 @@ enum class Voice {
     Triangle,
     Crash,
     WoodBlock,
-    Conga
+    Conga,
+    Bird
 };
 
 // Renders one note of `voice` into `out` (resized to gate + release tail). `hz` is ignored by drums

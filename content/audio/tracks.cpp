@@ -226,6 +226,22 @@ Song garden() {
     drums(rim, "....x.......x...", 18, 26, b, 0.5f);
     Part& tri = s.part("triangle", Voice::Triangle, 0.26f, 0.4f, 0.4f);
     tri.notes = {Note{bar(10, b), 4, 0, 0.6f, 1.0f}, Note{bar(18, b), 4, 0, 0.6f, 1.0f}};
+    // A few birds in the trees, far off to both sides.
+    Part& birds = s.part("birds", Voice::Bird, 0.09f, 0.7f, 0.5f);
+    birds.humanize = 0.25f;
+    for (const auto& [when, pitch] : std::initializer_list<std::pair<double, int>>{{1.5, 100},
+                                                                                   {5.0, 103},
+                                                                                   {14.5, 101},
+                                                                                   {27.0, 104},
+                                                                                   {46.5, 100},
+                                                                                   {70.0, 102},
+                                                                                   {98.5, 103},
+                                                                                   {105.0, 100}})
+        birds.notes.push_back(Note{when, 1, pitch, 0.6f, 1.0f});
+    Part& birds2 = s.part("birds_far", Voice::Bird, 0.06f, -0.7f, 0.6f);
+    for (const auto& [when, pitch] : std::initializer_list<std::pair<double, int>>{
+             {3.0, 98}, {21.0, 99}, {61.5, 98}, {89.0, 99}, {107.0, 98}})
+        birds2.notes.push_back(Note{when, 1, pitch, 0.6f, 1.0f});
     return s;
 }
 
