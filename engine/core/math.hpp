@@ -12,7 +12,7 @@ using Vec4 = glm::vec4;
 using Quat = glm::quat;
 using Mat4 = glm::mat4;
 
-// Colours are linear RGBA 0..1.
+// Colours are display (sRGB) RGBA 0..1, as an artist picks them; the renderer lights in linear.
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;
     bool operator==(const Color&) const = default;
