@@ -86,7 +86,7 @@ TEST(MusicScore, EveryTrackIsInRangeAndInTime) {
                 EXPECT_GE(n.beat, 0.0) << t.name << "/" << p.name;
                 // Notes start inside the loop; a tail that rings on wraps round to the start.
                 EXPECT_LT(n.beat, s.beats()) << t.name << "/" << p.name;
-                if (n.pitch > 0) {
+                if (n.pitch > 0 && p.voice != Voice::Bird) {  // birdsong is not tuned
                     EXPECT_GE(n.pitch, 28) << t.name << "/" << p.name;
                     EXPECT_LE(n.pitch, 100) << t.name << "/" << p.name;
                 }
