@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine.hpp"
+#include "engine/physics/physics_components.hpp"
 #include "engine/physics/world.hpp"
 
 namespace {
@@ -143,6 +145,59 @@ void rawBullet(benchmark::State& state) {
         kSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The same through the whole engine: scene objects with colliders and bodies, the physics
+// system keeping them in step with their transforms, contacts dispatched to behaviours and
+// a behaviour moving the controller every frame.
+struct Walker : hc::Component {
+    int step = 0;
+    void update() override {
+        glm::vec3 d = walk(step + 1) - walk(step);
+        d.y = -0.05f;
+        ++step;
+        gameObject()->getComponent<hc::CharacterController>()->move(d);
+    }
+};
+
+void engine(benchmark::State& state) {
+    hc::registerPhysicsTypes();
+    hc::registerType<Walker>("Walker");
+    const auto poses = starts();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto e = std::make_unique<hc::Engine>();
+        hc::addPhysics(*e);
+        e->time().fixedDeltaTime = kDt;
+        hc::GameObject* floor = e->createObject("floor");
+        floor->setPosition({0, -0.5f, 0});
+        floor->addComponent<hc::BoxCollider>()->size = {50, 1, 50};
+        for (int i = 0; i < kBoxes; ++i) {
+            hc::GameObject* b = e->createObject("box");
+            b->setPositionAndRotation(poses[i].position, poses[i].rotation);
+            b->addComponent<hc::BoxCollider>()->size = glm::vec3(2 * kHalf);
+            b->addComponent<hc::Rigidbody>();
+        }
+        hc::GameObject* cat = e->createObject("cat");
+        cat->setPosition(walk(0) + glm::vec3(0, 0.01f, 0));
+        auto* cc = cat->addComponent<hc::CharacterController>();
+        cc->center = {0, 0.5f, 0};
+        cc->radius = 0.25f;
+        cc->height = 1.0f;
+        cat->addComponent<Walker>();
+        e->frame(0.0f);  // starts
+        state.ResumeTiming();
+        for (int s = 0; s < kSteps; ++s) e->frame(kDt);
+        state.PauseTiming();
+        e.reset();
+        state.ResumeTiming();
+    }
+    state.counters["per_step"] = benchmark::Counter(
+        kSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(engine)
+    ->Name("physics/engine_500_boxes_and_controller")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 BENCHMARK(ours)->Name("physics/world_500_boxes_and_controller")->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(rawBullet)->Name("physics/raw_bullet_500_boxes")->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
