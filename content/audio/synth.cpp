@@ -60,12 +60,15 @@ void partials(std::vector<float>& out, float hz, float gate, float vel, std::ini
         const double inc = static_cast<double>(hz) * p.ratio / kRate;
         if (inc >= 0.45) continue;  // above Nyquist: skip rather than alias
         double ph = 0;
+        // The decays as per-sample factors; the damper takes over from the gate on.
+        const float held = fastExp(-p.decayRate * kDt);
+        const float damped = held * fastExp(-damp * kDt);
+        const auto gateEnd = static_cast<std::size_t>(std::max(gate, 0.0f) * kRate);
+        float a = p.amp;
         for (std::size_t i = 0; i < out.size(); ++i) {
-            const float t = static_cast<float>(i) * kDt;
-            float a = p.amp * decay(p.decayRate, t);
-            if (t > gate) a *= decay(damp, t - gate);
-            if (a < 1e-5f && t > attack) break;
+            if (a < 1e-5f && static_cast<float>(i) * kDt > attack) break;
             out[i] += a * sine(ph);
+            a *= i < gateEnd ? held : damped;
             ph += inc;
         }
     }
@@ -158,7 +161,8 @@ void sustained(std::vector<float>& out, float hz, float gate, float vel, Rng& rn
         }
         ph += inc * mod;
         const float e = env.at(t, gate);
-        const float b = breath * noiseBand.bp(rng.bipolar()) * (0.4f + 1.6f * decay(12.0f, t));
+        const float b =
+            breath > 0 ? breath * noiseBand.bp(rng.bipolar()) * (0.4f + 1.6f * decay(12.0f, t)) : 0.0f;
         out[i] = e * (x + b);
     }
     for (float& x : out) x *= vel;
@@ -208,15 +212,6 @@ void Svf::set(float hz, float q) {
     a3_ = g_ * a2_;
 }
 
-Svf::Out Svf::run(float x) {
-    const float v3 = x - ic2_;
-    const float v1 = a1_ * ic1_ + a2_ * v3;
-    const float v2 = ic2_ + a2_ * ic1_ + a3_ * v3;
-    ic1_ = 2.0f * v1 - ic1_;
-    ic2_ = 2.0f * v2 - ic2_;
-    return {v2, v1, x - k_ * v1 - v2};
-}
-
 float blepSaw(double phase, double inc) {
     auto blep = [](double t, double dt) {
         if (t < dt) {
@@ -263,15 +258,22 @@ void renderVoice(Voice voice, float hz, float gate, float vel, Rng& rng, std::ve
             const double inc = static_cast<double>(hz) / kRate;
             double ph = 0;
             const float keyDecay = 0.6f + hz / 900.0f;
+            // Envelopes as per-sample factors: modulation index, tine and the key's own decay.
+            const float kIdx = fastExp(-3.0f * kDt), kTine = fastExp(-25.0f * kDt),
+                        kKey = fastExp(-keyDecay * kDt);
+            float idxEnv = 1.0f, tine = 0.12f * vel, key = 1.0f;
+            const float idxScale = 0.3f + 1.6f * vel;
             for (std::size_t i = 0; i < out.size(); ++i) {
                 const float t = static_cast<float>(i) * kDt;
-                const float idx = (0.3f + 1.6f * vel) * decay(3.0f, t) + 0.2f;
-                const float m = sine(ph) * idx * 0.159f;
-                float y = sine(ph + m) + 0.12f * vel * sine(ph * 7.0) * decay(25.0f, t);
-                float a = std::min(1.0f, t / 0.002f) * decay(keyDecay, t);
+                const float m = sine(ph) * (idxScale * idxEnv + 0.2f) * 0.159f;
+                const float y = sine(ph + m) + tine * sine(ph * 7.0);
+                float a = std::min(1.0f, t / 0.002f) * key;
                 if (t > gate) a *= std::max(0.0f, 1.0f - (t - gate) / tail);
                 out[i] = a * y * vel;
                 ph += inc;
+                idxEnv *= kIdx;
+                tine *= kTine;
+                key *= kKey;
             }
             break;
         }
@@ -385,10 +387,14 @@ void renderVoice(Voice voice, float hz, float gate, float vel, Rng& rng, std::ve
             double ph[3] = {rng.uniform(), rng.uniform(), rng.uniform()};
             Svf f;
             f.set(warm ? 700.0f + hz * 1.2f : 1100.0f + hz * 1.5f, 0.6f);
-            double vph = rng.uniform(), sub = 0;
+            double vph = rng.uniform(), sub = 0, mod = 1.0;
+            float e = 0.0f;
             for (std::size_t i = 0; i < out.size(); ++i) {
-                const float t = static_cast<float>(i) * kDt;
-                const double mod = 1.0 + 0.0025 * sine(vph);
+                // Vibrato and envelope move slowly: refresh them every 32 samples.
+                if (i % 32 == 0) {
+                    mod = 1.0 + 0.0025 * sine(vph);
+                    e = env.at(static_cast<float>(i) * kDt, gate);
+                }
                 sub += inc * 0.5 * mod;
                 vph += 4.6 / kRate;
                 float x = 0;
@@ -399,7 +405,7 @@ void renderVoice(Voice voice, float hz, float gate, float vel, Rng& rng, std::ve
                     if (ph[k] >= 1.0) ph[k] -= 1.0;
                 }
                 if (warm) x = 0.6f * x + 1.2f * sine(sub);
-                out[i] = 0.33f * vel * env.at(t, gate) * f.lp(x);
+                out[i] = 0.33f * vel * e * f.lp(x);
             }
             break;
         }

@@ -55,7 +55,14 @@ class Svf {
     struct Out {
         float lp, bp, hp;
     };
-    Out run(float x);
+    Out run(float x) {
+        const float v3 = x - ic2_;
+        const float v1 = a1_ * ic1_ + a2_ * v3;
+        const float v2 = ic2_ + a2_ * ic1_ + a3_ * v3;
+        ic1_ = 2.0f * v1 - ic1_;
+        ic2_ = 2.0f * v2 - ic2_;
+        return {v2, v1, x - k_ * v1 - v2};
+    }
     float lp(float x) { return run(x).lp; }
     float bp(float x) { return run(x).bp; }
     float hp(float x) { return run(x).hp; }
