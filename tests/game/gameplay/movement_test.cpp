@@ -153,6 +153,21 @@ TEST(Run, FirstFrameStartsAtZeroAndTheRunAnimationFollowsTheMultiplier) {
     EXPECT_FLOAT_EQ(l.anim->speed(), 1.6f);  // other states keep the last speed
 }
 
+TEST(Run, MoveStartAndEndDriveTheAnimatorUnlessOnTheBoard) {
+    CatLevel l("dum1");
+    l.frames(1);
+    l.cat->pohyb();
+    EXPECT_TRUE(l.anim->getBool("pohyb"));
+    l.cat->pohyb2();
+    EXPECT_FALSE(l.anim->getBool("pohyb"));
+    l.cat->naSkatu = true;
+    l.cat->pohyb();
+    EXPECT_FALSE(l.anim->getBool("pohyb"));
+    l.anim->setBool("pohyb", true);
+    l.cat->pohyb2();
+    EXPECT_TRUE(l.anim->getBool("pohyb"));
+}
+
 TEST(Run, TheStickMovesTheCatForwardAndSidewaysTurnsIt) {
     CatLevel l("dum1");
     settle(l);

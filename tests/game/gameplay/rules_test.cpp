@@ -474,6 +474,20 @@ TEST_F(Rules, SlidesStartByHeadingAndPayFromTheSecondRide) {
             EXPECT_LE(l.cat->skore - before, 149);
         }
     }
+    // A ball the cat bumps while sliding rides down with it and is let go at the end.
+    l.enter(yellow);
+    GameObject* ball = l.prop("ball", "Ball");
+    GameObject* other = l.prop("ball2", "Ball");
+    Collision bump;
+    bump.gameObject = ball;
+    l.cat->onCollisionStay(bump);
+    bump.gameObject = other;
+    l.cat->onCollisionStay(bump);
+    EXPECT_EQ(ball->parent(), rider);
+    EXPECT_EQ(other->parent(), nullptr) << "one ball per slide";
+    l.frames(205);
+    EXPECT_EQ(ball->parent(), nullptr);
+
     // The dead zone ends a slide at once, without pay, and for good.
     l.enter(yellow);
     int before = l.cat->skore;
