@@ -127,6 +127,49 @@ TEST(AudioClip, WavRoundTripKeepsEverySample) {
     fs::remove_all(dir);
 }
 
+// A WAV file of any sample format, written by hand.
+std::string wavBytes(int format, int bits, int channels, int rate, const std::string& data) {
+    std::string out = "RIFF";
+    auto put = [&](std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    put(static_cast<std::uint32_t>(36 + data.size()), 4);
+    out += "WAVEfmt ";
+    put(16, 4);
+    put(static_cast<std::uint32_t>(format), 2);
+    put(static_cast<std::uint32_t>(channels), 2);
+    put(static_cast<std::uint32_t>(rate), 4);
+    put(static_cast<std::uint32_t>(rate * channels * bits / 8), 4);
+    put(static_cast<std::uint32_t>(channels * bits / 8), 2);
+    put(static_cast<std::uint32_t>(bits), 2);
+    out += "data";
+    put(static_cast<std::uint32_t>(data.size()), 4);
+    return out + data;
+}
+
+TEST(AudioClip, OtherWavSampleFormatsConvert) {
+    const fs::path dir = tempDir();
+    std::string error;
+    writeBytes(dir / "u8.wav", wavBytes(1, 8, 1, 8000, std::string("\x80\xff\x00\xc0", 4)));
+    const auto u8 = AudioClip::load(dir / "u8.wav", error);
+    ASSERT_TRUE(u8) << error;
+    EXPECT_EQ(u8->format(), AudioClip::Format::Int16);
+    const std::vector<int> want{0, 32512, -32768, 16384};  // SDL may round the scale by one step
+    ASSERT_EQ(u8->frameCount(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(u8->toInt16()[i], want[i], 1) << i;
+
+    const float f[4] = {0.5f, -0.25f, 1.0f, 0.0f};
+    writeBytes(dir / "f32.wav",
+               wavBytes(3, 32, 2, 44100, std::string(reinterpret_cast<const char*>(f), sizeof f)));
+    const auto fl = AudioClip::load(dir / "f32.wav", error);
+    ASSERT_TRUE(fl) << error;
+    EXPECT_EQ(fl->format(), AudioClip::Format::Float32);
+    EXPECT_EQ(fl->channels(), 2);
+    EXPECT_EQ(fl->frameCount(), 2u);
+    EXPECT_FLOAT_EQ(fl->floatSamples()[1], -0.25f);
+    fs::remove_all(dir);
+}
+
 TEST(AudioClip, OggVorbisDecodes) {
     const fs::path dir = tempDir();
     std::vector<float> s(2 * 22050);
