@@ -13,7 +13,7 @@ namespace hc::content {
 namespace {
 
 // Bump when any track's score or the synthesizer changes, so old cache files are replaced.
-constexpr int kMusicVersion = 2;
+constexpr int kMusicVersion = 3;
 
 std::filesystem::path cachePath(const std::filesystem::path& dir, std::size_t index) {
     const auto& t = music::tracks().at(index);
