@@ -88,8 +88,9 @@ class AudioEngine {
     void stop(SourceId id);
     // True while the clip or any one-shot of the source sounds.
     bool isPlaying(SourceId id) const;
-    // Position within the clip in seconds, 0 when the clip is not playing. Setting it seeks a playing
-    // clip (clamped to the clip) or sets where the next play starts.
+    // Position within the clip in seconds; while the clip is not playing, where the next play starts (0
+    // unless set). Setting it seeks a playing clip (past the end stops it) or sets where the next play
+    // starts.
     double time(SourceId id) const;
     void setTime(SourceId id, double seconds);
     // Plays `clip` once on the source without interrupting its clip or earlier one-shots.
