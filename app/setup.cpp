@@ -14,11 +14,22 @@
 #include "engine/services/prefs.hpp"
 #include "engine/services/profile_store.hpp"
 #include "engine/ui/widgets.hpp"
+#include "game/foundation/register.hpp"
+#include "game/gameplay/register.hpp"
+#include "game/publisher/register.hpp"
 
 namespace hc::app {
 
 void registerAllTypes() {
     registerCoreTypes();
+    registerPhysicsTypes();
+    registerRenderTypes();
+    registerAnimTypes();
+    registerAudioTypes();
+    registerUiTypes();
+    game::registerFoundationTypes();
+    game::registerPublisherTypes();
+    game::registerGameplayTypes();
 }
 
 struct GameSession::Services {
