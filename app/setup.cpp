@@ -1,7 +1,9 @@
 #include "app/setup.hpp"
 
 #include <algorithm>
+#include <future>
 
+#include "content/audio/register_audio.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/joystick.hpp"
@@ -34,7 +36,11 @@ void registerAllTypes() {
 
 struct GameSession::Services {
     std::unique_ptr<ProfileStore> store;
-    ~Services() { Prefs::use(nullptr); }
+    std::future<void> musicPreload;
+    ~Services() {
+        if (musicPreload.valid()) musicPreload.wait();
+        Prefs::use(nullptr);
+    }
 };
 
 GameSession::GameSession() = default;
@@ -87,6 +93,13 @@ bool GameSession::open(const RunOptions& o, std::string& error) {
     engine_->addSubsystem<HostSubsystem>(*engine_);
     addPhysics(*engine_);
     addAudio(*engine_, !o.headless);
+    auto audioLog = [](std::string_view line) { log::info("audio: {}", line); };
+    content::registerAudioClips(content::defaultAudioCacheDir(), audioLog);
+    // A player should never wait for a track to be rendered; headless runs make them on use.
+    if (!o.headless)
+        services_->musicPreload = std::async(std::launch::async, [audioLog] {
+            content::preloadMusic(content::defaultAudioCacheDir(), audioLog);
+        });
     addUi(*engine_);
     return true;
 }
