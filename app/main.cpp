@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/runner.hpp"
+#include "app/windowed.hpp"
 #include "engine/services/profile_cli.hpp"
 
 int main(int argc, char** argv) {
@@ -20,9 +21,9 @@ int main(int argc, char** argv) {
     cli.set_help_flag("--help,-h", "Show this help");
     cli.add_flag("--headless", o.headless, "Run without a window or sound (tests, scripted play)");
     cli.add_option("--scene", o.scene, "Scene to start in (default: build position 0)");
-    auto* frames = cli.add_option("--frames", o.frames, "Simulated frames to run (headless)")
-                       ->check(CLI::NonNegativeNumber);
-    cli.add_option("--seconds", o.seconds, "Simulated seconds to run (headless)")
+    auto* frames =
+        cli.add_option("--frames", o.frames, "Frames to run, then quit")->check(CLI::NonNegativeNumber);
+    cli.add_option("--seconds", o.seconds, "Seconds to run, then quit (simulated headless, real in a window)")
         ->check(CLI::NonNegativeNumber)
         ->excludes(frames);
     cli.add_option("--fixed-dt", o.fixedDt, "Frame time in seconds for headless runs (default 1/60)")
@@ -36,7 +37,8 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     cli.add_option("--host-config", o.hostConfig, "Host answers (JSON)")->check(CLI::ExistingFile);
     cli.add_option("--content", o.content, "Content folder")->check(CLI::ExistingDirectory);
-    cli.add_option("--screenshot", o.screenshot, "Write a PNG screenshot at the end (windowed)");
+    cli.add_option("--screenshot", o.screenshot,
+                   "Write a PNG screenshot at the end of a windowed run (after --seconds, default 1)");
     cli.add_flag("--verbose,-v", o.verbose, "Echo the whole log to stderr");
     try {
         cli.parse(argc, argv);
@@ -45,6 +47,5 @@ int main(int argc, char** argv) {
         return code == 0 ? 0 : kBadArguments;
     }
     if (o.headless) return runHeadless(o);
-    std::cerr << "housecat: the windowed game is not built yet; run with --headless\n";
-    return kOk;
+    return runWindowed(o);
 }

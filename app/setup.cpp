@@ -8,6 +8,7 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/joystick.hpp"
 #include "engine/core/log.hpp"
+#include "engine/host/desktop_host.hpp"
 #include "engine/host/host.hpp"
 #include "engine/physics/physics_components.hpp"
 #include "engine/render/render_components.hpp"
@@ -22,6 +23,10 @@
 
 namespace hc::app {
 
+bool scriptedRun(const RunOptions& o) {
+    return !o.screenshot.empty() || o.frames || o.seconds || !o.replay.empty();
+}
+
 void registerAllTypes() {
     registerCoreTypes();
     registerPhysicsTypes();
@@ -29,6 +34,7 @@ void registerAllTypes() {
     registerAnimTypes();
     registerAudioTypes();
     registerUiTypes();
+    registerDesktopHostTypes();
     game::registerFoundationTypes();
     game::registerPublisherTypes();
     game::registerGameplayTypes();
@@ -61,10 +67,10 @@ bool GameSession::open(const RunOptions& o, std::string& error) {
                                                                  : std::optional(o.systemLanguage));
     platform::setSystemMemoryOverride(o.memoryMb);
     services_ = std::make_unique<Services>();
-    // Headless runs are for tests and bots: they never touch the player's own profile unless
-    // one is named.
+    // Headless runs and scripted captures are for tests and bots: they never touch the
+    // player's own profile unless one is named.
     std::filesystem::path profile = o.profile;
-    if (profile.empty() && !o.headless) profile = defaultProfilePath();
+    if (profile.empty() && !o.headless && !scriptedRun(o)) profile = defaultProfilePath();
     if (profile.empty())
         services_->store = std::make_unique<ProfileStore>();
     else {
@@ -86,7 +92,9 @@ bool GameSession::open(const RunOptions& o, std::string& error) {
     engine_->setSceneSource(content_->makeSource());
     engine_->time().fixedDeltaTime = 0.02f;
 
-    auto host = std::make_unique<ScriptedHost>();
+    // In a window the desktop host stands in for the ad network on screen.
+    std::unique_ptr<ScriptedHost> host =
+        o.headless ? std::make_unique<ScriptedHost>() : std::make_unique<DesktopHost>();
     if (!o.hostConfig.empty() && !host->loadConfig(o.hostConfig, error)) return false;
     HostBridge::setHost(std::move(host));
     HostBridge::clearCalls();

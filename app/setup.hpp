@@ -13,6 +13,10 @@ namespace hc::app {
 // Registers every component type of the engine and the game.
 void registerAllTypes();
 
+// A run that plays itself (a replay, a frame or time limit, a screenshot) rather than a
+// player's session.
+bool scriptedRun(const RunOptions& o);
+
 class GameSession {
   public:
     GameSession();

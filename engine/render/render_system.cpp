@@ -214,6 +214,14 @@ RenderList RenderSystem::buildList() {
             }
         },
         false);
+    if (list.cameras.empty()) {
+        // Nothing looks at the scene (a screen made only of UI): a black frame under the UI
+        // rather than whatever the last frame left in the buffer.
+        CameraView blank;
+        blank.cullingMask = 0;
+        blank.clearColor = {0, 0, 0, 1};
+        list.cameras.push_back(blank);
+    }
     return list;
 }
 
