@@ -3,7 +3,10 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <fstream>
 #include <string>
 
 #include "engine/render/render_log.hpp"
@@ -75,6 +78,25 @@ std::string keyName(SDL_Scancode sc) {
 
 }  // namespace
 
+namespace {
+// The GL driver keeps allocations for the life of the process and is unloaded when the last
+// window closes; pinning its libraries keeps those allocations attributable, so leak checkers
+// can tell the driver's from ours. A driver loaded once stays loaded anyway in a game.
+void pinGlDriverLibraries() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        const size_t slash = line.find('/');
+        if (slash == std::string::npos) continue;
+        const std::string path = line.substr(slash);
+        if (path.find("/dri/") != std::string::npos || path.find("libEGL_mesa") != std::string::npos ||
+            path.find("libGLX_mesa") != std::string::npos || path.find("libLLVM") != std::string::npos ||
+            path.find("libglapi") != std::string::npos || path.find("libgbm") != std::string::npos)
+            dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+}
+}  // namespace
+
 std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& error) {
     auto impl = std::make_unique<Impl>();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -113,6 +135,7 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& 
         if (samples == 0) break;
     }
     if (!impl->context) return nullptr;
+    pinGlDriverLibraries();
     if (epoxy_gl_version() < 33) {
         error = "the OpenGL context is older than 3.3";
         return nullptr;
