@@ -153,7 +153,9 @@ GameObject* DesktopHost::build(Engine& e, HostOverlay::Kind kind) {
 
     // The shade takes every pointer, so nothing of the game underneath reacts.
     GameObject* shade = e.createObject("Shade", root);
-    shade->addComponent<RectTransform>()->stretch = true;
+    auto* shadeRect = shade->addComponent<RectTransform>();
+    shadeRect->stretch = true;
+    shadeRect->size = {0, 0};  // right to the screen's edges
     Image* shadeImg = image(shade, {0.02f, 0.02f, 0.05f, 0.72f});
     shadeImg->rounded = false;
     shadeImg->raycastTarget = true;

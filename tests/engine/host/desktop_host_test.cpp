@@ -1,0 +1,203 @@
+// The desktop host's simulated ads, driven like a player would: frames of real time, the
+// pointer on the close button, a paused game, a scene load in the middle.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/input.hpp"
+#include "engine/host/desktop_host.hpp"
+#include "engine/ui/ui_system.hpp"
+
+namespace hc {
+namespace {
+
+// Stands in for "ADSS" and any other object the host answers.
+class HostProbe : public Component {
+  public:
+    static std::vector<std::string>& log() {
+        static std::vector<std::string> l;
+        return l;
+    }
+    void rewarded(std::string) { log().push_back(gameObject()->name() + ":RVCallBack"); }
+    void answered(std::string a) { log().push_back(gameObject()->name() + ":answer " + a); }
+    void clicked() { log().push_back(gameObject()->name() + ":click"); }
+    static void reflect(TypeBuilder<HostProbe>& t) {
+        t.op("RVCallBack", &HostProbe::rewarded)
+            .op("onAnswer", &HostProbe::answered)
+            .op("click", &HostProbe::clicked);
+    }
+};
+
+class EmptyScene : public PreparedScene {
+  public:
+    void build(Engine&, Scene&) override {}
+};
+class EmptySource : public SceneSource {
+  public:
+    std::unique_ptr<PreparedScene> prepare(const std::string&, std::string&) override {
+        return std::make_unique<EmptyScene>();
+    }
+};
+
+class DesktopHostTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Input::reset();
+        registerDesktopHostTypes();
+        registerType<HostProbe>("HostProbe");
+        HostProbe::log().clear();
+        HostBridge::clearCalls();
+        ui = &addUi(e);
+        e.addSubsystem<HostSubsystem>(e);
+        e.setSceneSource(std::make_unique<EmptySource>());
+        e.setBuildList({"one", "two"});
+        e.createObject("ADSS")->addComponent<HostProbe>();
+        e.dontDestroyOnLoad(e.find("ADSS"));
+        use(Json::object());
+    }
+    void TearDown() override {
+        HostBridge::setHost(nullptr);
+        Input::reset();
+    }
+    DesktopHost& use(Json config) {
+        auto h = std::make_unique<DesktopHost>(std::move(config));
+        host = h.get();
+        HostBridge::setHost(std::move(h));
+        return *host;
+    }
+    void run(float seconds) {
+        for (float t = 0; t < seconds - 1e-4f; t += kDt) e.frame(kDt);
+    }
+    void click(GameObject* target) {
+        const UiElement* el = ui->relayout().find(target);
+        ASSERT_TRUE(el) << target->name() << " is not on screen";
+        const Vec2 p = el->rect.center();
+        Input::injectPointer(p, true);
+        e.frame(kDt);
+        Input::injectPointer(p, false);
+        e.frame(kDt);
+    }
+    int rewards() const {
+        int n = 0;
+        for (auto& l : HostProbe::log()) n += l == "ADSS:RVCallBack";
+        return n;
+    }
+    std::string countdown() const {
+        GameObject* c = host->overlay() ? host->overlay()->find("Panel/Countdown") : nullptr;
+        return c ? c->getComponent<Label>()->text : std::string();
+    }
+
+    static constexpr float kDt = 1.0f / 30.0f;
+    Engine e;
+    UiSystem* ui = nullptr;
+    DesktopHost* host = nullptr;
+};
+
+TEST_F(DesktopHostTest, RewardVideoWatchedToTheEndSendsOneRewardEvenWhilePaused) {
+    e.setTimeScale(0);  // the game's pause menu is up
+    HostBridge::call("ShowAD_JL");
+    e.frame(kDt);
+    ASSERT_TRUE(host->overlay());
+    EXPECT_EQ(countdown(), "Reward in 5 s");
+    run(2.5f);
+    EXPECT_EQ(countdown(), "Reward in 3 s");
+    EXPECT_GT(host->overlay()->find("Panel/Progress")->getComponent<Slider>()->value, 0.4f);
+    // Asking again while it plays neither restarts it nor stacks a second one.
+    HostBridge::call("ShowAD_JL");
+    run(2.3f);
+    EXPECT_EQ(rewards(), 0) << "not before the five seconds are up";
+    run(0.4f);
+    EXPECT_EQ(rewards(), 1);
+    EXPECT_EQ(countdown(), "Reward earned!");
+    run(1.0f);
+    EXPECT_FALSE(host->overlay()) << "it closes itself after the reward";
+    run(6.0f);
+    EXPECT_EQ(rewards(), 1);
+    ASSERT_GE(HostBridge::calls().size(), 2u);
+    EXPECT_EQ(HostBridge::calls()[0].method, "ShowAD_JL");
+}
+
+TEST_F(DesktopHostTest, ClosingTheVideoEarlySendsNothingAndItsShadeTakesThePointer) {
+    // A game button in the corner, under the overlay's shade but outside its panel.
+    GameObject* canvas = e.createObject("Game Canvas");
+    canvas->addComponent<Canvas>();
+    GameObject* corner = e.createObject("Corner", canvas);
+    auto* rt = corner->addComponent<RectTransform>();
+    rt->anchor = rt->pivot = {0, 0};
+    rt->size = {120, 80};
+    corner->addComponent<Button>()->onClick.add(corner, "click");
+    corner->addComponent<HostProbe>();
+
+    HostBridge::call("ShowAD_JL");
+    e.frame(kDt);
+    ASSERT_TRUE(host->overlay());
+    run(1.0f);
+    click(corner);
+    EXPECT_TRUE(HostProbe::log().empty()) << "the game under the video must not react";
+
+    run(1.0f);
+    click(host->overlay()->find("Panel/Close"));
+    EXPECT_FALSE(host->overlay());
+    run(6.0f);
+    EXPECT_EQ(rewards(), 0);
+
+    click(corner);
+    EXPECT_EQ(HostProbe::log(), std::vector<std::string>{"Corner:click"})
+        << "the game takes the pointer again";
+}
+
+TEST_F(DesktopHostTest, TheVideoSurvivesASceneLoad) {
+    HostBridge::call("ShowAD_JL");
+    e.frame(kDt);
+    run(1.0f);
+    ASSERT_TRUE(e.loadScene("two"));
+    run(0.5f);
+    EXPECT_EQ(e.activeScene().name, "two");
+    ASSERT_TRUE(host->overlay());
+    run(4.0f);
+    EXPECT_EQ(rewards(), 1);
+}
+
+TEST_F(DesktopHostTest, InterstitialsOnlyWhenTheConfigAsksAndTheyNeverReward) {
+    HostBridge::call("ShowAD_YS");
+    run(0.5f);
+    EXPECT_FALSE(host->overlay()) << "no fake ads for a desktop player by default";
+    bool drawn = false;
+    e.forEachObject([&](GameObject* g) { drawn = drawn || g->getComponent<HostOverlay>(); });
+    EXPECT_FALSE(drawn);
+
+    use({{"showInterstitials", true}});
+    HostBridge::call("ShowAD_YS");
+    e.frame(kDt);
+    ASSERT_TRUE(host->overlay());
+    run(8.0f);
+    EXPECT_TRUE(host->overlay()) << "it stays until the player closes it";
+    Input::injectKey(Key::Return, true);
+    e.frame(kDt);
+    Input::injectKey(Key::Return, false);
+    e.frame(kDt);
+    e.frame(kDt);
+    EXPECT_FALSE(host->overlay());
+    EXPECT_EQ(rewards(), 0);
+
+    use({{"showInterstitials", "yes"}});  // only a real true turns them on
+    HostBridge::call("ShowAD_YS");
+    run(0.5f);
+    EXPECT_FALSE(host->overlay());
+}
+
+TEST_F(DesktopHostTest, RegistrationsAreAnsweredFromTheConfigLikeTheScriptedHost) {
+    e.createObject("Element")->addComponent<HostProbe>();
+    use({{"ShowAD_Panel", "-1"}, {"Policy", nullptr}});
+    HostBridge::call("ShowAD_Panel", "Element", "onAnswer", "");
+    HostBridge::call("Policy", "Element", "onAnswer", "");
+    HostBridge::call("Unconfigured", "Element", "onAnswer", "");
+    run(0.2f);
+    EXPECT_EQ(HostProbe::log(), std::vector<std::string>{"Element:answer -1"});
+    EXPECT_EQ(HostBridge::calls().size(), 3u);
+}
+
+}  // namespace
+}  // namespace hc
