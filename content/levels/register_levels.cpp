@@ -1,0 +1,15 @@
+#include "content/levels/register_levels.hpp"
+
+#include "content/levels/house_plan.hpp"
+#include "content/levels/level_controls.hpp"
+#include "engine/scene/scene_loader.hpp"
+
+namespace hc::content {
+
+void registerLevelContent() {
+    registerType<HoldRepeat>("HoldRepeat");
+    registerType<SceneStep>("SceneStep");
+    ContentLibrary::addExpander("house", expandHousePlan);
+}
+
+}  // namespace hc::content

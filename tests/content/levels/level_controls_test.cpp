@@ -1,0 +1,95 @@
+// The scene helpers: a held button repeats its call every frame and stops on release; the
+// scene step moves on to its build position once.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "content/levels/level_controls.hpp"
+#include "content/levels/register_levels.hpp"
+#include "engine/core/joystick.hpp"
+#include "engine/ui/widgets.hpp"
+
+namespace hc::content {
+namespace {
+
+class Counter : public Component {
+  public:
+    int n = 0;
+    void bump() { ++n; }
+    static void reflect(TypeBuilder<Counter>& t) { t.op("bump", &Counter::bump); }
+};
+
+class ScenesFromNothing : public SceneSource {
+  public:
+    std::vector<std::string> asked;
+    std::unique_ptr<PreparedScene> prepare(const std::string& name, std::string&) override {
+        asked.push_back(name);
+        struct Empty : PreparedScene {
+            void build(Engine&, Scene&) override {}
+        };
+        return std::make_unique<Empty>();
+    }
+};
+
+TEST(LevelControls, AHeldButtonCallsEveryFrameUntilReleased) {
+    registerCoreTypes();
+    registerUiTypes();
+    registerLevelContent();
+    registerType<Counter>("Counter");
+    Engine e;
+    GameObject* target = e.createObject("target");
+    auto* counter = target->addComponent<Counter>();
+    GameObject* jump = e.createObject("jump");
+    auto* button = jump->addComponent<Button>();
+    auto* hold = jump->addComponent<HoldRepeat>();
+    hold->whileHeld.add(target, "bump");
+
+    e.frame(0.02f);
+    EXPECT_EQ(counter->n, 0);
+    button->pointerDown();
+    for (int i = 0; i < 5; ++i) e.frame(0.02f);
+    EXPECT_EQ(counter->n, 5);
+    button->pointerUp();
+    e.frame(0.02f);
+    EXPECT_EQ(counter->n, 5);
+    // Hidden, the button is not held any more by a new press.
+    jump->setActive(false);
+    button->pointerDown();
+    e.frame(0.02f);
+    EXPECT_EQ(counter->n, 5);
+}
+
+TEST(LevelControls, TheSceneStepLoadsItsBuildPositionOnce) {
+    registerCoreTypes();
+    registerLevelContent();
+    Engine e;
+    auto src = std::make_unique<ScenesFromNothing>();
+    ScenesFromNothing* source = src.get();
+    e.setSceneSource(std::move(src));
+    e.setBuildList({"launch", "consent", "menu"});
+    e.activeScene().name = "consent";
+    GameObject* g = e.createObject("Agree");
+    auto* step = g->addComponent<SceneStep>();
+    e.frame(0.02f);
+    step->next();
+    step->next();
+    // The load prepares on a worker thread; frames apply it once it is ready.
+    for (int i = 0; i < 400 && e.activeScene().name != "menu"; ++i) {
+        e.frame(0.02f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(e.activeScene().name, "menu");
+    EXPECT_EQ(source->asked, (std::vector<std::string>{"menu"}));
+
+    // A position past the list is refused with a log line and loads nothing.
+    GameObject* h = e.createObject("Lost");
+    auto* lost = h->addComponent<SceneStep>();
+    lost->buildIndex = 7;
+    lost->next();
+    e.frame(0.02f);
+    EXPECT_EQ(source->asked.size(), 1u);
+}
+
+}  // namespace
+}  // namespace hc::content
