@@ -1,0 +1,135 @@
+// The housecat binary in a window on SDL's offscreen driver: scripted captures end to end.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+
+extern char** environ;
+
+namespace hc::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = -1;
+    std::string err;
+};
+
+// Runs housecat with `args` and extra environment, stderr captured.
+Result runHousecat(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                   const fs::path& dir) {
+    std::vector<std::string> argStore{HC_BINARY_DIR "/app/housecat"};
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argStore) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> envStore;
+    for (char** e = environ; *e; ++e) {
+        std::string kv = *e;
+        if (!env.count(kv.substr(0, kv.find('=')))) envStore.push_back(kv);
+    }
+    for (auto& [k, v] : env) envStore.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (auto& kv : envStore) envp.push_back(kv.data());
+    envp.push_back(nullptr);
+
+    const fs::path errFile = dir / "stderr.txt";
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    Result r;
+    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) == 0) {
+        int ws = 0;
+        waitpid(pid, &ws, 0);
+        r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+    }
+    posix_spawn_file_actions_destroy(&fa);
+    std::ifstream in(errFile);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    r.err = ss.str();
+    return r;
+}
+
+class HousecatWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("hc_housecat_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        env = {{"SDL_VIDEODRIVER", "offscreen"},
+               {"SDL_AUDIODRIVER", "dummy"},
+               {"XDG_CONFIG_HOME", (dir / "config").string()},
+               {"XDG_DATA_HOME", (dir / "data").string()},
+               {"XDG_PICTURES_DIR", (dir / "pictures").string()},
+               // Shared between runs so the music is made once.
+               {"XDG_CACHE_HOME", HC_BINARY_DIR "/test-cache"}};
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+    std::map<std::string, std::string> env;
+};
+
+TEST_F(HousecatWindowTest, ScriptedCaptureWritesTheShowcaseAndLeavesThePlayerSettingsAlone) {
+    const fs::path shot = dir / "shots" / "showcase.png";
+    Result r =
+        runHousecat({"--scene", "showcase", "--screenshot", shot.string(), "--seconds", "0.5"}, env, dir);
+    if (r.status == 1 && r.err.find("cannot open the game window") != std::string::npos)
+        GTEST_SKIP() << "no GL context on the offscreen video driver: " << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(shot.c_str(), &w, &h, &n, 3);
+    ASSERT_TRUE(px) << "not a PNG: " << shot;
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    // Not one flat colour: the room, the labels, the buttons.
+    int differing = 0;
+    for (int i = 0; i < w * h; ++i)
+        if (std::abs(px[i * 3] - px[0]) + std::abs(px[i * 3 + 1] - px[1]) + std::abs(px[i * 3 + 2] - px[2]) >
+            30)
+            ++differing;
+    stbi_image_free(px);
+    EXPECT_GT(differing, w * h / 4);
+
+    EXPECT_FALSE(fs::exists(dir / "config" / "housecat" / "window.json"))
+        << "a scripted run keeps the window size";
+    EXPECT_FALSE(fs::exists(dir / "data" / "housecat" / "profile.db")) << "nor touches the player's profile";
+}
+
+TEST_F(HousecatWindowTest, FrameLimitQuitsAndABadSceneOrNoDisplayFailsClearly) {
+    Result r = runHousecat({"--scene", "showcase", "--frames", "5"}, env, dir);
+    if (r.status == 1 && r.err.find("cannot open the game window") != std::string::npos)
+        GTEST_SKIP() << "no GL context on the offscreen video driver: " << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    r = runHousecat({"--scene", "no-such-scene", "--frames", "5"}, env, dir);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("no-such-scene"), std::string::npos) << r.err;
+
+    env["SDL_VIDEODRIVER"] = "no-such-driver";
+    r = runHousecat({"--scene", "showcase", "--frames", "5"}, env, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot open the game window"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--headless"), std::string::npos) << "it says what to do instead";
+}
+
+}  // namespace
+}  // namespace hc::app
