@@ -317,7 +317,9 @@ std::string ScreenCapture::nextScreenshotPath() {
     const fs::path dir(screenshotDirectory());
     std::error_code ec;
     for (int n = 0;; ++n) {
-        std::string name = std::string("housecat-") + stamp + (n ? "-" + std::to_string(n) : "") + ".png";
+        std::string name = std::string("housecat-") + stamp;
+        if (n) name.append("-").append(std::to_string(n));
+        name.append(".png");
         fs::path p = dir / name;
         bool queued = false;
         for (auto& q : captures().pending) queued = queued || q == p.string();

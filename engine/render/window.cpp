@@ -31,9 +31,9 @@ std::string keyName(SDL_Scancode sc) {
     if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
         return std::string(1, static_cast<char>('A' + (sc - SDL_SCANCODE_A)));
     if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
-        return "Num" + std::string(1, static_cast<char>('1' + (sc - SDL_SCANCODE_1)));
+        return std::string("Num").append(1, static_cast<char>('1' + (sc - SDL_SCANCODE_1)));
     if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
-        return "F" + std::to_string(1 + (sc - SDL_SCANCODE_F1));
+        return std::string("F").append(std::to_string(1 + (sc - SDL_SCANCODE_F1)));
     switch (sc) {
         case SDL_SCANCODE_0:
             return "Num0";
