@@ -190,23 +190,23 @@ void K::buildBoard() {
 void K::writeRussianBoard(SceneKind kind) {
     const RussianBoard* ru = russianBoard(kind);
     if (!ru) return;
-    auto label = [this](int i) -> Label* {
+    auto ruLabel = [this](int i) -> Label* {
         return i >= 0 && static_cast<size_t>(i) < questyRU.size() ? questyRU[static_cast<size_t>(i)].get()
                                                                   : nullptr;
     };
     for (int i : ru->activate)
-        if (Label* l = label(i)) l->gameObject()->setActive(true);
+        if (Label* l = ruLabel(i)) l->gameObject()->setActive(true);
     const auto quests = boardQuests(kind);
     for (size_t slot = 0; slot < quests.size() && slot < ru->counters.size(); ++slot)
-        if (Label* l = label(ru->counters[slot]))
+        if (Label* l = ruLabel(ru->counters[slot]))
             l->text = counterText(counterOf(quests[slot]), maximumOf(quests[slot]));
     if (kind != SceneKind::Office) return;
     const RussianOfficeLayout& layout = russianOfficeLayout();
     for (int i : layout.smallFont)
-        if (Label* l = label(i)) l->fontSize = 20;
+        if (Label* l = ruLabel(i)) l->fontSize = 20;
     for (auto& p : layout.places)
-        if (Label* l = label(p.label)) l->gameObject()->setLocalPosition({p.x, p.y, 0.0f});
-    if (Label* l = label(layout.bigFontLabel)) l->fontSize = 28;
+        if (Label* l = ruLabel(p.label)) l->gameObject()->setLocalPosition({p.x, p.y, 0.0f});
+    if (Label* l = ruLabel(layout.bigFontLabel)) l->fontSize = 28;
 }
 
 void K::writeBoard(SceneKind kind, const std::vector<std::string>& texts) {

@@ -105,7 +105,8 @@ void K::update() {
     if (Input::getKey(Key::Space) && !skokk) zacatekSkok();
     if (Input::getKeyUp(Key::Space)) skok();
 
-    // 8. the level-end check runs here once the level end is in place.
+    // 8. level end
+    endCheck();
 
     // 9. landing
     grounded = cc && cc->isGrounded();

@@ -139,6 +139,14 @@ void K::reflect(TypeBuilder<K>& t) {
     t.field("mic", &K::mic);
     t.field("parentMic", &K::parentMic);
     t.field("skluzavkaObjekt", &K::skluzavkaObjekt);
+    t.field("kamery", &K::kamery);
+    t.field("timer", &K::timer);
+    t.field("cass", &K::cass);
+    t.field("controls", &K::controls);
+    t.field("label", &K::label);
+    t.field("hvezdy", &K::hvezdy);
+    t.field("KameraNaHvezdy", &K::KameraNaHvezdy);
+    t.field("loadingBar", &K::loadingBar);
 
     t.op("zacatekSkok", &K::zacatekSkok);
     t.op("skok", &K::skok);
@@ -154,6 +162,29 @@ void K::reflect(TypeBuilder<K>& t) {
     t.op("kolotocVypnuto", &K::kolotocVypnuto);
     t.op("trampolineKonec", &K::trampolineKonec);
     t.op("skluzavkaKonec", &K::skluzavkaKonec);
+    t.op("skrabani", &K::skrabani);
+    t.op("skrabani2", &K::skrabani2);
+    t.op("otevreniPokladny", &K::otevreniPokladny);
+    t.op("otevreniVody", &K::otevreniVody);
+    t.op("zavreniPokladny", &K::zavreniPokladny);
+    t.op("zavreniVody", &K::zavreniVody);
+    t.op("BallSlide", &K::BallSlide);
+    t.op("BallFontana", &K::BallFontana);
+    t.op("rozbitMonitor", &K::rozbitMonitor);
+    t.op("zapalitSklad", &K::zapalitSklad);
+    t.op("Food", &K::Food);
+    t.op("cedulee", &K::cedulee);
+    t.op("ukazKonec", &K::ukazKonec);
+    t.op("updateLabel", &K::updateLabel);
+    t.op("setPlayerprefs", &K::setPlayerprefs);
+    t.op("NextLevel", &K::NextLevel);
+    t.op("tomenu", &K::tomenu);
+    t.op("doubleSkore", &K::doubleSkore);
+    t.op("odmena", &K::odmena);
+    t.op("odmenaTV", &K::odmenaTV);
+    t.op("odmenaVanoce", &K::odmenaVanoce);
+    t.op("pridatVazy", &K::pridatVazy);
+    t.op("KockaPro", &K::KockaPro);
 }
 
 void Vanoce::reflect(TypeBuilder<Vanoce>& t) {

@@ -5,6 +5,8 @@
 //   kocka_board.cpp     level start, look, quest board, languages, quest step
 //   kocka_rules.cpp     contact rules, score awards, cooldowns
 //   kocka_rides.cpp     the ride effects the contact rules start
+//   kocka_actions.cpp   timed actions (scratch, open) and the counters world objects call
+//   kocka_end.cpp       the level end: end check, end screen, stars, rewards, next scene
 #include <span>
 #include <string>
 #include <string_view>
@@ -133,6 +135,18 @@ class kockaskript : public Component {
     bool parentMic = false;
     Ref<GameObject> skluzavkaObjekt;
 
+    // ---- timed actions ----
+    std::vector<Ref<GameObject>> kamery;  // [0] gameplay camera, [1] close-up during an action
+
+    // ---- level end ----
+    float timer = 240;                    // Christmas countdown, seconds
+    std::string cass;                     // last countdown text
+    Ref<GameObject> controls;             // touch controls, hidden at the end
+    Ref<GameObject> label;                // the end panel's message for a run without stars
+    std::vector<Ref<GameObject>> hvezdy;  // star sprites of the end panel
+    Ref<GameObject> KameraNaHvezdy;       // star camera; a descendant reveals the stars
+    Ref<Slider> loadingBar;               // shown while a requested scene loads
+
     // ---- engine steps ----
     void awake() override;   // creation
     void start() override;   // level start
@@ -157,6 +171,33 @@ class kockaskript : public Component {
     void kolotocVypnuto();
     void trampolineKonec();
     void skluzavkaKonec();
+
+    // ---- timed actions and counters world objects call ----
+    void skrabani();
+    void skrabani2();
+    void otevreniPokladny();
+    void otevreniVody();
+    void zavreniPokladny();
+    void zavreniVody();
+    void BallSlide();
+    void BallFontana();
+    void rozbitMonitor();
+    void zapalitSklad();
+    void Food();
+    void cedulee();
+
+    // ---- level end ----
+    void ukazKonec();
+    void updateLabel();
+    void setPlayerprefs(int c);
+    void NextLevel();
+    void tomenu();
+    void doubleSkore();
+    void odmena();
+    void odmenaTV();
+    void odmenaVanoce();
+    void pridatVazy();
+    void KockaPro();
 
     // ---- board writers (level start) ----
     void vzahrade(const std::string& a0, const std::string& a1, const std::string& a2, const std::string& a3,
@@ -245,7 +286,15 @@ class kockaskript : public Component {
     Label* questLabel(size_t slot) const;
     void playCatchSound() { playClip(0); }
     std::vector<Ref<Label>>* labelSet(int language);
+    // level end
+    void endCheck();
+    bool christmasCountdown();  // true once the clock has run out
+    void requestScene(std::string_view scene);
+    void backToGameplayView();
+    void printerReaction();
     bool warnedMissing_ = false;
+    bool endShown_ = false;  // the end screen has paid out
+    bool doubled_ = false;   // the reward doubling has paid out
 };
 
 // The plain data on Christmas ornaments the cat breaks.

@@ -2,6 +2,7 @@
 
 #include "game/gameplay/cameras.hpp"
 #include "game/gameplay/kockaskript.hpp"
+#include "game/gameplay/star_fx.hpp"
 
 namespace hc::game {
 
@@ -10,6 +11,7 @@ void registerGameplayTypes() {
     registerType<Vanoce>("Vanoce");
     registerType<ThirdPersonCamera2>("ThirdPersonCamera2");
     registerType<kamera>("kamera");
+    registerType<starFxController>("starFxController");
 }
 
 }  // namespace hc::game

@@ -101,9 +101,9 @@ TEST(Board, TextsOfEverySceneKindInChineseRussianAndGerman) {
          {},
          join(range(0, 4), range(22, 28)),
          {{0, "0 / 5"}, {1, "0 / 8"}, {2, "0 / 10"}, {3, "0 / 3"}, {4, "0 / 4"}, {22, "0 / 2"}}},
-        {"Vanoce_level", 0, {"MAKE MONEY"}, {}, {}},
-        {"Vanoce_level", 1, {"MAKE MONEY"}, {}, {}},
-        {"Vanoce_level", 7, {"MAKE MONEY"}, {}, {}},
+        {"Vanoce_level", 0, {"MAKE MONEY   4:00"}, {}, {}},  // the countdown from the first frame
+        {"Vanoce_level", 1, {"MAKE MONEY   4:00"}, {}, {}},
+        {"Vanoce_level", 7, {"MAKE MONEY   4:00"}, {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.scene) + " language " + std::to_string(c.lang));

@@ -309,8 +309,9 @@ TEST_F(Rules, BalloonStringAndBodyCallTheBalloonOnTheGrandparent) {
         for (int i = 1; i <= 3; ++i) {
             int before = l.cat->skore;
             l.enter(l.prop("Balonek", "Balonek", rig));
-            EXPECT_GE(l.cat->skore - before, 10);
-            EXPECT_LE(l.cat->skore - before, 34);
+            // Online, the cat's own reward (10..29 in a garden) comes on top.
+            EXPECT_GE(l.cat->skore - before, single ? 10 : 20);
+            EXPECT_LE(l.cat->skore - before, single ? 34 : 34 + 29);
             EXPECT_EQ(l.cat->popActual, std::min(i, 2));
             EXPECT_EQ(l.banner->activeSelf(), i >= 2);
         }
