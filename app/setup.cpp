@@ -4,6 +4,7 @@
 #include <future>
 
 #include "content/audio/register_audio.hpp"
+#include "content/levels/register_levels.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/joystick.hpp"
@@ -20,6 +21,7 @@
 #include "game/foundation/register.hpp"
 #include "game/gameplay/register.hpp"
 #include "game/publisher/register.hpp"
+#include "game/world/register.hpp"
 
 namespace hc::app {
 
@@ -38,6 +40,8 @@ void registerAllTypes() {
     game::registerFoundationTypes();
     game::registerPublisherTypes();
     game::registerGameplayTypes();
+    game::registerWorldTypes();
+    content::registerLevelContent();
 }
 
 struct GameSession::Services {

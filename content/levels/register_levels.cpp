@@ -1,6 +1,7 @@
 #include "content/levels/register_levels.hpp"
 
 #include "content/levels/house_plan.hpp"
+#include "content/levels/language_labels.hpp"
 #include "content/levels/level_controls.hpp"
 #include "engine/scene/scene_loader.hpp"
 
@@ -10,6 +11,7 @@ void registerLevelContent() {
     registerType<HoldRepeat>("HoldRepeat");
     registerType<SceneStep>("SceneStep");
     ContentLibrary::addExpander("house", expandHousePlan);
+    ContentLibrary::addExpander("languages", expandLanguageLabels);
 }
 
 }  // namespace hc::content

@@ -1,5 +1,6 @@
 #pragma once
-// Registers the level content code: the house floor-plan generator ("expand": "house") and
+// Registers the level content code: the house floor-plan generator ("expand": "house"), the ten-language
+// static labels ("expand": "languages") and
 // the scene helpers of level_controls.hpp. Call once before scenes load.
 
 namespace hc::content {

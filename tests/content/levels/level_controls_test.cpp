@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "content/levels/language_labels.hpp"
 #include "content/levels/level_controls.hpp"
 #include "content/levels/register_levels.hpp"
 #include "engine/core/joystick.hpp"
@@ -89,6 +90,37 @@ TEST(LevelControls, TheSceneStepLoadsItsBuildPositionOnce) {
     lost->next();
     e.frame(0.02f);
     EXPECT_EQ(source->asked.size(), 1u);
+}
+
+TEST(LevelControls, OneStaticLabelInTenLanguagesBecomesTenNamedSiblings) {
+    Json e = {
+        {"expand", "languages"},
+        {"label", {{"fontSize", 26}, {"bold", true}}},
+        {"texts", {"PAUSED", "ПАУЗА", "PAUSA", "PAUSA", "MOLA", "PAUZA", "PAUSA", "PAUSE", "JEDA", "PAUSE"}}};
+    std::string err;
+    Json out = expandLanguageLabels(e, err);
+    ASSERT_TRUE(err.empty()) << err;
+    ASSERT_EQ(out.size(), 10u);
+    EXPECT_EQ(out[1]["name"], "RU");
+    EXPECT_EQ(out[2]["name"], "BRA");  // language 2 is Portuguese
+    EXPECT_EQ(out[9]["name"], "FRA");
+    const Json& ru = out[1]["components"][0];
+    EXPECT_EQ(ru["type"], "Label");
+    EXPECT_EQ(ru["text"], "ПАУЗА");
+    EXPECT_EQ(ru["fontSize"], 26);
+
+    // Nine texts, a text in the style, or a number among the texts: refused, saying why.
+    Json short9 = e;
+    short9["texts"].erase(9);
+    Json styled = e;
+    styled["label"]["text"] = "x";
+    Json number = e;
+    number["texts"][4] = 4;
+    for (const Json* bad : {&short9, &styled, &number}) {
+        EXPECT_TRUE(expandLanguageLabels(*bad, err).empty());
+        EXPECT_FALSE(err.empty());
+    }
+    EXPECT_NE(err.find("TUR"), std::string::npos) << err;
 }
 
 }  // namespace
