@@ -2,6 +2,7 @@
 // Small scene helpers the level and launch screens use.
 #include "engine/core/engine.hpp"
 #include "engine/core/events.hpp"
+#include "engine/ui/widgets.hpp"
 
 namespace hc::content {
 
@@ -25,6 +26,20 @@ class SceneStep : public Component {
     void start() override;
     void next();
     static void reflect(TypeBuilder<SceneStep>& t);
+
+  private:
+    bool started_ = false;
+};
+
+// A menu button that starts a level the way the menu's level buttons do: single-player play
+// in the profile, then the level loader with its bar. One press per screen.
+class LevelStart : public Component {
+  public:
+    std::string scene = "dum1";
+    Ref<Slider> loadingBar;
+
+    void play();
+    static void reflect(TypeBuilder<LevelStart>& t);
 
   private:
     bool started_ = false;

@@ -10,6 +10,7 @@ namespace hc::content {
 void registerLevelContent() {
     registerType<HoldRepeat>("HoldRepeat");
     registerType<SceneStep>("SceneStep");
+    registerType<LevelStart>("LevelStart");
     ContentLibrary::addExpander("house", expandHousePlan);
     ContentLibrary::addExpander("languages", expandLanguageLabels);
 }
