@@ -3,9 +3,11 @@
 // background load in its preparation so a test sees the progress before the scene changes.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/audio_source.hpp"
@@ -75,10 +77,18 @@ class SceneEngine {
         for (int i = 0; i < n; ++i) engine->frame(kDt);
     }
     void seconds(float s) { frames(static_cast<int>(s / kDt + 0.5f)); }
-    // Runs frames until `done` holds, at most `limit`; returns whether it did.
+    // Runs frames until `done` holds, for at most `limit` frames or, while a background load
+    // is being prepared, a few seconds of real time; returns whether it did.
     template <class F>
     bool until(F done, int limit = 500) {
-        for (int i = 0; i < limit && !done(); ++i) engine->frame(kDt);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int i = 0; !done(); ++i) {
+            const bool loading = engine->loadPending();
+            if (i >= limit && !loading) break;
+            if (std::chrono::steady_clock::now() > deadline) break;
+            if (loading) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            engine->frame(kDt);
+        }
         return done();
     }
 
