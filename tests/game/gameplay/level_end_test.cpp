@@ -310,8 +310,10 @@ TEST(NextLevel, TheBackKeyAfterTheEndRequestsTheNextLevelOnce) {
     EXPECT_EQ(l.ads->calls, 1);
     l.release(Key::Escape);
     l.cat->nextLevelBool = false;
+    Ref<kockaskript> cat = l.cat;  // the load may replace the scene within the frame
     l.press(Key::Escape);
-    EXPECT_TRUE(l.cat->nextLevelBool);
+    EXPECT_TRUE(!cat || cat->nextLevelBool);
+    EXPECT_TRUE(l.e().loadPending() || l.scene() == "dum3");
     ASSERT_TRUE(l.until([&] { return l.scene() == "dum3"; }, 50));
 }
 
