@@ -29,7 +29,7 @@ void starFxController::update() {
     currentDelay -= Time::deltaTime();
     if (currentDelay > 0) return;
     currentDelay = delay;
-    if (currentEa == ea) {
+    if (currentEa >= ea) {  // a negative count from a scene ends at once
         isEnd = true;
         currentEa = 0;
         return;
