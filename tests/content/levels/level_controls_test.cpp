@@ -140,6 +140,8 @@ TEST(LevelControls, OneStaticLabelInTenLanguagesBecomesTenNamedSiblings) {
     EXPECT_EQ(ru["type"], "Label");
     EXPECT_EQ(ru["text"], "ПАУЗА");
     EXPECT_EQ(ru["fontSize"], 26);
+    EXPECT_FALSE(out[0].contains("active"));
+    EXPECT_EQ(out[1]["active"], false);
 
     // Nine texts, a text in the style, or a number among the texts: refused, saying why.
     Json short9 = e;
