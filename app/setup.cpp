@@ -1,6 +1,7 @@
 #include "app/setup.hpp"
 
 #include <algorithm>
+#include <fstream>
 #include <future>
 
 #include "content/audio/register_audio.hpp"
@@ -19,6 +20,7 @@
 #include "engine/services/profile_store.hpp"
 #include "engine/ui/widgets.hpp"
 #include "game/foundation/register.hpp"
+#include "game/gameplay/level_tables.hpp"
 #include "game/gameplay/register.hpp"
 #include "game/publisher/register.hpp"
 #include "game/world/register.hpp"
@@ -43,6 +45,43 @@ void registerAllTypes() {
     game::registerWorldTypes();
     content::registerLevelContent();
 }
+
+namespace {
+// content/settings.json: the outside addresses this build may open.
+bool applySettings(const std::filesystem::path& file, std::string& error) {
+    std::ifstream in(file);
+    if (!in) return true;  // every setting has a safe default
+    Json j = Json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        error = file.string() + ": not a JSON object";
+        return false;
+    }
+    auto text = [&](const char* key, auto apply) {
+        if (!j.contains(key)) return true;
+        if (!j[key].is_string()) {
+            error = file.string() + ": /" + key + ": expected a string";
+            return false;
+        }
+        apply(j[key].get<std::string>());
+        return true;
+    };
+    if (j.contains("allowedUrlSchemes")) {
+        const Json& a = j["allowedUrlSchemes"];
+        std::vector<std::string> schemes;
+        for (size_t i = 0; a.is_array() && i < a.size(); ++i)
+            if (a[i].is_string()) schemes.push_back(a[i].get<std::string>());
+        if (!a.is_array() || schemes.size() != a.size()) {
+            error = file.string() + ": /allowedUrlSchemes: expected an array of scheme names";
+            return false;
+        }
+        platform::setAllowedUrlSchemes(std::move(schemes));
+    }
+    return text("storeWebPrefix", [](std::string v) { platform::setStoreWebPrefix(std::move(v)); }) &&
+           text("storeSearchWebPrefix",
+                [](std::string v) { platform::setStoreSearchWebPrefix(std::move(v)); }) &&
+           text("paidEditionAddress", [](std::string v) { game::setPaidEditionAddress(std::move(v)); });
+}
+}  // namespace
 
 struct GameSession::Services {
     std::unique_ptr<ProfileStore> store;
@@ -90,6 +129,7 @@ bool GameSession::open(const RunOptions& o, std::string& error) {
     engine_ = std::make_unique<Engine>();
     content_ = std::make_unique<ContentLibrary>(contentDir(o));
     ContentLibrary::setCurrent(content_.get());
+    if (!applySettings(content_->root() / "settings.json", error)) return false;
     auto build = content_->readBuildList(error);
     if (!error.empty()) return false;
     engine_->setBuildList(build);
