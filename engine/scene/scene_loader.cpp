@@ -439,7 +439,16 @@ class SceneParser : public FieldReader {
         push("(expanded)");
         for (size_t i = 0; objs.is_array() && i < objs.size() && ok(); ++i) {
             push(std::to_string(i));
-            if (auto n = parseObject(objs[i], &holder, scope)) holder.children.push_back(std::move(n));
+            // A generator may hand out generated blocks of its own (a floor plan's props).
+            if (objs[i].is_object() && objs[i].contains("expand")) {
+                if (++expandDepth_ > 8)
+                    fail("generators nest too deeply (one producing itself?)");
+                else
+                    expand(objs[i], holder, scope);
+                --expandDepth_;
+            } else if (auto n = parseObject(objs[i], &holder, scope)) {
+                holder.children.push_back(std::move(n));
+            }
             pop();
         }
         pop();
@@ -521,6 +530,7 @@ class SceneParser : public FieldReader {
     std::vector<PendingRef> refs_;
     const SceneNode* scope_ = nullptr;
     int prefabDepth_ = 0;
+    int expandDepth_ = 0;
 
   public:
     void setPrefabDepth(int d) { prefabDepth_ = d; }

@@ -191,5 +191,37 @@ TEST(HousePlan, ASceneFileBuildsTheHouseWithBodiesAndTheFloorTag) {
     EXPECT_NE(err.find("generator \"house\""), std::string::npos) << err;
 }
 
+TEST(HousePlan, LegendEntriesMayBeGeneratedBlocksThemselves) {
+    registerCoreTypes();
+    registerPhysicsTypes();
+    registerRenderTypes();
+    registerLevelContent();
+    // A stand-alone generator of two named boxes, and one that only ever produces itself.
+    ContentLibrary::addExpander("twin", [](const Json& e, std::string&) {
+        std::string n = e.value("name", "twin");
+        Json out = Json::array();
+        for (const char* side : {"L", "R"}) out.push_back({{"name", n + side}, {"position", e["position"]}});
+        return out;
+    });
+    ContentLibrary::addExpander("forever", [](const Json& e, std::string&) { return Json::array({e}); });
+    Json plan = twoRooms();
+    plan["legend"]["m"] = {{"expand", "twin"}, {"name", "Bench"}, {"at", {0, 0.4, 0}}};
+    ContentLibrary lib(HC_SOURCE_DIR "/content");
+    std::string err;
+    auto tree = lib.prepareText(Json({{"objects", Json::array({plan})}}).dump(), "house.json", false, err);
+    ASSERT_NE(tree, nullptr) << err;
+    Engine e;
+    lib.build(e, *tree, &e.activeScene(), nullptr, true);
+    GameObject* left = e.find("BenchL");
+    ASSERT_NE(left, nullptr);
+    EXPECT_NE(e.find("BenchR"), nullptr);
+    EXPECT_NEAR(left->position().y, 0.4f, 1e-5f);
+
+    plan["legend"]["m"] = {{"expand", "forever"}};
+    EXPECT_EQ(lib.prepareText(Json({{"objects", Json::array({plan})}}).dump(), "house.json", false, err),
+              nullptr);
+    EXPECT_NE(err.find("nest too deeply"), std::string::npos) << err;
+}
+
 }  // namespace
 }  // namespace hc::content
