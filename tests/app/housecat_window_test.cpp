@@ -79,8 +79,7 @@ class HousecatWindowTest : public ::testing::Test {
                {"XDG_CONFIG_HOME", (dir / "config").string()},
                {"XDG_DATA_HOME", (dir / "data").string()},
                {"XDG_PICTURES_DIR", (dir / "pictures").string()},
-               // Shared between runs so the music is made once.
-               {"XDG_CACHE_HOME", HC_BINARY_DIR "/test-cache"}};
+               {"XDG_CACHE_HOME", (dir / "cache").string()}};
     }
     void TearDown() override { fs::remove_all(dir); }
     fs::path dir;

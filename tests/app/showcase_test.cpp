@@ -15,6 +15,13 @@
 #include "engine/ui/ui_system.hpp"
 #include "tests/engine/render/render_fixture.hpp"
 
+// GCC 12's leak checker follows the dynamic TLS blocks it saw handed out, and after the GL
+// driver grows a thread's TLS table it may read a stale one and crash at exit, depending only
+// on memory layout. Not following them costs nothing here: none of our objects live there.
+extern "C" __attribute__((used)) const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
+
 namespace hc::app {
 namespace {
 
