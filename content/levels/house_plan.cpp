@@ -161,6 +161,10 @@ class PlanReader {
                     if (!fv.is_object())
                         return fail("floor " + quoted(c) + ": \"material\" must be an object");
                     fl.material = fv;
+                } else if (fk == "tile") {
+                    if (!fv.is_number() || !(fv.get<double>() > 0) || !std::isfinite(fv.get<double>()))
+                        return fail("floor " + quoted(c) + ": \"tile\" must be a positive number of metres");
+                    fl.tile = fv.get<float>();
                 } else {
                     return fail("floor " + quoted(c) + " has no \"" + fk + "\"");
                 }
@@ -269,6 +273,28 @@ class PlanReader {
         return o;
     }
 
+    // A textured floor is drawn as tiles of about `tile` metres, so the texture keeps its scale
+    // however large the room; the collider stays one box.
+    void tileFloor(Json& f, const Rect& rc, float tile, const Json& material) const {
+        const float w = static_cast<float>(rc.cols) * cell_, d = static_cast<float>(rc.rows) * cell_;
+        const int nx = std::max(1, static_cast<int>(std::lround(w / tile)));
+        const int nz = std::max(1, static_cast<int>(std::lround(d / tile)));
+        f["components"].erase(0);  // the renderer: the tiles draw instead
+        Json tiles = Json::array();
+        // Children sit in the floor box's scaled space: unit steps across it.
+        for (int z = 0; z < nz; ++z)
+            for (int x = 0; x < nx; ++x)
+                tiles.push_back(
+                    {{"name", "Tile"},
+                     {"position",
+                      {(static_cast<float>(x) + 0.5f) / static_cast<float>(nx) - 0.5f, 0.0f,
+                       0.5f - (static_cast<float>(z) + 0.5f) / static_cast<float>(nz)}},
+                     {"scale", {1.0f / static_cast<float>(nx), 1.0f, 1.0f / static_cast<float>(nz)}},
+                     {"components",
+                      Json::array({{{"type", "MeshRenderer"}, {"mesh", "box"}, {"material", material}}})}});
+        f["children"] = std::move(tiles);
+    }
+
     static std::string numbered(const std::string& base, size_t i, size_t n) {
         return n > 1 ? base + std::to_string(i + 1) : base;
     }
@@ -279,9 +305,12 @@ class PlanReader {
             auto rects = mergeSquares(rows_, cols_, [&](int r, int c) {
                 return floorOf_[static_cast<size_t>(r)][static_cast<size_t>(c)] == kind;
             });
-            for (size_t i = 0; i < rects.size(); ++i)
-                floors.push_back(box(numbered(fl.name, i, rects.size()), rects[i], -floorDepth_, 0.0f,
-                                     fl.material, "podlaha"));
+            for (size_t i = 0; i < rects.size(); ++i) {
+                Json f = box(numbered(fl.name, i, rects.size()), rects[i], -floorDepth_, 0.0f, fl.material,
+                             "podlaha");
+                if (fl.tile > 0) tileFloor(f, rects[i], fl.tile, fl.material);
+                floors.push_back(std::move(f));
+            }
         }
         Json walls = Json::array();
         auto kindRects = [&](char k) {
@@ -368,6 +397,7 @@ class PlanReader {
     struct Floor {
         std::string name = "Floor";
         Json material = Json::object();
+        float tile = 0;  // metres per drawn tile; 0 draws the floor as one box
     };
     struct Legend {
         std::vector<Json> objects;

@@ -8,7 +8,9 @@
 //    "cell": 0.5,                   metres per square
 //    "origin": [x, z],              world x, z of the plan's top-left corner (default: centred)
 //    "height": 2.8,                 wall height
-//    "floors": {".": {"name": "Hall", "material": {...}}},   floor squares; tag "podlaha"
+//    "floors": {".": {"name": "Hall", "material": {...}, "tile": 1}},   floor squares; tag
+//                                   "podlaha"; "tile" draws a textured floor in tiles of
+//                                   about that many metres
 //    "walls":  {"material": {...}, "windowMaterial": {...}},  optional looks
 //    "plan":   ["#####", "#.a.#", ...],
 //    "legend": {"a": {<object entry>, "at": [dx, y, dz], "yaw": deg, "floor": "."}, "b": [...]}}

@@ -78,6 +78,16 @@ TEST(HousePlan, WallsAndFloorsMergeIntoBoxesOverTheirSquares) {
     const Json* lintel = byName(walls, "Lintel");
     ASSERT_NE(lintel, nullptr);
     EXPECT_FLOAT_EQ(floats((*lintel)["position"])[1], 2.55f);
+    // A tiled floor keeps one collider box and draws as tiles of about a metre.
+    Json tiled = twoRooms();
+    tiled["floors"]["."]["tile"] = 1;
+    Json tiledOut = expandHousePlan(tiled, err);
+    ASSERT_TRUE(err.empty()) << err;
+    const Json* hallTiled = byName(tiledOut[0]["children"][0]["children"], "Hall");
+    ASSERT_NE(hallTiled, nullptr);
+    EXPECT_EQ((*hallTiled)["components"].size(), 1u);  // the collider only
+    EXPECT_EQ((*hallTiled)["children"].size(), 4u);    // 2 m x 2 m in metre tiles
+    EXPECT_EQ(floats((*hallTiled)["children"][3]["position"]), (std::vector<float>{0.25f, 0, -0.25f}));
     const Json* window = byName(walls, "Window");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ((*window)["children"].size(), 3u);
