@@ -264,8 +264,12 @@ int runWindowed(const RunOptions& o) {
 
         std::string shot;
         if (!o.screenshot.empty()) shot = fs::absolute(o.screenshot).lexically_normal().string();
-        // Real seconds after the replay; a capture without a time waits one second.
-        const double runFor = o.seconds ? *o.seconds : (shot.empty() ? -1.0 : 1.0);
+        // Real seconds after the replay. A capture without a time waits one second; a replay
+        // alone ends with its last line, as it does headless.
+        const double runFor = o.seconds                        ? *o.seconds
+                              : !shot.empty()                  ? 1.0
+                              : !commands.empty() && !o.frames ? 0.0
+                                                               : -1.0;
         bool captureAsked = false;
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();

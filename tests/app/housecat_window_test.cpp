@@ -113,11 +113,21 @@ TEST_F(HousecatWindowTest, ScriptedCaptureWritesTheShowcaseAndLeavesThePlayerSet
     EXPECT_FALSE(fs::exists(dir / "data" / "housecat" / "profile.db")) << "nor touches the player's profile";
 }
 
-TEST_F(HousecatWindowTest, FrameLimitQuitsAndABadSceneOrNoDisplayFailsClearly) {
+TEST_F(HousecatWindowTest, FrameLimitAndReplayEndTheRunAndFailuresAreClear) {
     Result r = runHousecat({"--scene", "showcase", "--frames", "5"}, env, dir);
     if (r.status == 1 && r.err.find("cannot open the game window") != std::string::npos)
         GTEST_SKIP() << "no GL context on the offscreen video driver: " << r.err;
     EXPECT_EQ(r.status, 0) << r.err;
+
+    // A replay plays in the window and the run ends with it; a failed step fails the run.
+    std::ofstream(dir / "ok.txt") << "wait 0.1\nset Canvas/Title Label text PAWS\nframes 2\n"
+                                     "expect Canvas/Title Label text \"PAWS\"\n";
+    r = runHousecat({"--scene", "showcase", "--replay", (dir / "ok.txt").string()}, env, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::ofstream(dir / "bad.txt") << "expect Canvas/Title Label text \"MICE\"\n";
+    r = runHousecat({"--scene", "showcase", "--replay", (dir / "bad.txt").string()}, env, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("bad.txt:1"), std::string::npos) << r.err;
 
     r = runHousecat({"--scene", "no-such-scene", "--frames", "5"}, env, dir);
     EXPECT_EQ(r.status, 3);
