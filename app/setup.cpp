@@ -6,6 +6,8 @@
 
 #include "content/audio/register_audio.hpp"
 #include "content/levels/register_levels.hpp"
+#include "content/models/register_models.hpp"
+#include "content/textures/register_textures.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/joystick.hpp"
@@ -44,6 +46,9 @@ void registerAllTypes() {
     game::registerGameplayTypes();
     game::registerWorldTypes();
     content::registerLevelContent();
+    // The meshes, clips, textures and generators made by code, which scenes name.
+    content::registerModels();
+    content::registerTextures();
 }
 
 namespace {
