@@ -6,16 +6,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #include <stb/stb_image.h>
+
+#include "engine/core/reflect.hpp"
 
 extern char** environ;
 
@@ -29,9 +35,18 @@ struct Result {
     std::string err;
 };
 
-// Runs housecat with `args` and extra environment, stderr captured.
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Runs housecat with `args` and extra environment, stderr captured. `whileRunning` gets the
+// process and its stderr file before the run is waited for.
 Result runHousecat(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-                   const fs::path& dir) {
+                   const fs::path& dir,
+                   const std::function<void(pid_t, const fs::path&)>& whileRunning = nullptr) {
     std::vector<std::string> argStore{HC_BINARY_DIR "/app/housecat"};
     argStore.insert(argStore.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -56,15 +71,13 @@ Result runHousecat(const std::vector<std::string>& args, const std::map<std::str
     pid_t pid = 0;
     Result r;
     if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) == 0) {
+        if (whileRunning) whileRunning(pid, errFile);
         int ws = 0;
         waitpid(pid, &ws, 0);
         r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
     }
     posix_spawn_file_actions_destroy(&fa);
-    std::ifstream in(errFile);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    r.err = ss.str();
+    r.err = readFile(errFile);
     return r;
 }
 
@@ -80,6 +93,10 @@ class HousecatWindowTest : public ::testing::Test {
                {"XDG_DATA_HOME", (dir / "data").string()},
                {"XDG_PICTURES_DIR", (dir / "pictures").string()},
                {"XDG_CACHE_HOME", (dir / "cache").string()}};
+        // In sanitizer builds: see __asan_default_options in showcase_test.cpp.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env["ASAN_OPTIONS"] =
+            std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "intercept_tls_get_addr=0";
     }
     void TearDown() override { fs::remove_all(dir); }
     fs::path dir;
@@ -138,6 +155,29 @@ TEST_F(HousecatWindowTest, FrameLimitAndReplayEndTheRunAndFailuresAreClear) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("cannot open the game window"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("--headless"), std::string::npos) << "it says what to do instead";
+}
+
+TEST_F(HousecatWindowTest, ClosingThePlayersWindowQuitsCleanlyAndRemembersItsSize) {
+    const fs::path settings = dir / "config" / "housecat" / "window.json";
+    fs::create_directories(settings.parent_path());
+    std::ofstream(settings) << R"({"width": 900, "height": 600})";
+    bool loaded = false;
+    Result r = runHousecat({"--scene", "showcase", "-v"}, env, dir, [&](pid_t pid, const fs::path& err) {
+        // Close it once it plays (SDL turns the interrupt into a window close).
+        for (int i = 0; i < 600 && !loaded; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            loaded = readFile(err).find("scene \"showcase\" loaded") != std::string::npos;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(pid, SIGINT);
+    });
+    if (r.status == 1 && r.err.find("cannot open the game window") != std::string::npos)
+        GTEST_SKIP() << "no GL context on the offscreen video driver: " << r.err;
+    ASSERT_TRUE(loaded) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    const Json saved = Json::parse(readFile(settings), nullptr, false);
+    EXPECT_EQ(saved, (Json{{"width", 900}, {"height", 600}})) << "opened at the remembered size and kept it";
+    EXPECT_TRUE(fs::exists(dir / "data" / "housecat" / "profile.db")) << "a player's run keeps its progress";
 }
 
 }  // namespace
