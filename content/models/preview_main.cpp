@@ -1,9 +1,9 @@
 // Renders a scene file with the game's meshes, textures and clips into a PNG, for looking at
 // the look made by code without the game around it.
-//   hc_model_preview <scene.json> <out.png> [seconds] [width] [height]
+//   hc_model_preview <scene.json> <out.png> [seconds] [width] [height] [animator state]
 // The scene names objects, prefabs and generators as the game's scenes do; it is played for
-// `seconds` (default 1) at 60 frames a second before the capture. Without a display it renders
-// through SDL's offscreen driver.
+// `seconds` (default 1) at 60 frames a second before the capture, with every animator in the
+// given state when one is named. Without a display it renders through SDL's offscreen driver.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,12 +29,13 @@
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <scene.json> <out.png> [seconds] [width] [height]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <scene.json> <out.png> [seconds] [width] [height] [state]\n", argv[0]);
         return 2;
     }
     const std::string scenePath = argv[1], out = argv[2];
     const double seconds = argc > 3 ? std::atof(argv[3]) : 1.0;
     const int width = argc > 4 ? std::atoi(argv[4]) : 960, height = argc > 5 ? std::atoi(argv[5]) : 640;
+    const std::string state = argc > 6 ? argv[6] : "";
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
 
     std::ifstream in(scenePath, std::ios::binary);
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
             status = 1;
         } else {
             content.build(engine, *tree, &engine.activeScene(), nullptr, true);
+            if (!state.empty())
+                for (hc::Animator* a : engine.findObjectsOfType<hc::Animator>()) a->play(state);
             const int frames = std::max(1, static_cast<int>(seconds * 60.0));
             for (int f = 0; f < frames; ++f) engine.frame(1.0f / 60.0f);
             hc::ScreenCapture::captureScreenshot(std::filesystem::absolute(out).string());
