@@ -76,7 +76,7 @@ class PlanReader {
     bool readSettings() {
         static const char* kKeys[] = {"expand", "name",      "cell",       "origin", "height",
                                       "floors", "walls",     "plan",       "legend", "doorHeight",
-                                      "sill",   "windowTop", "floorDepth", "comment"};
+                                      "sill",   "windowTop", "floorDepth", "guard",  "comment"};
         for (auto& [k, v] : e_.items()) {
             bool known = false;
             for (auto* kk : kKeys) known = known || k == kk;
@@ -89,8 +89,10 @@ class PlanReader {
             name_ = e_["name"].get<std::string>();
         }
         if (!number("cell", cell_) || !number("height", height_) || !number("doorHeight", doorHeight_) ||
-            !number("sill", sill_) || !number("windowTop", windowTop_) || !number("floorDepth", floorDepth_))
+            !number("sill", sill_) || !number("windowTop", windowTop_) ||
+            !number("floorDepth", floorDepth_) || !number("guard", guard_))
             return false;
+        if (guard_ > 0 && guard_ <= height_) return fail("\"guard\" must be above the wall height");
         if (doorHeight_ > height_ || windowTop_ > height_ || sill_ >= windowTop_)
             return fail("doorways and windows must fit under the walls (sill < windowTop <= height)");
         if (e_.contains("origin")) {
@@ -338,9 +340,39 @@ class PlanReader {
             depth = 0.3f * depth.get<float>();
             walls.push_back(std::move(w));
         }
-        return {{"name", name_},
-                {"children", Json::array({{{"name", "Floors"}, {"children", floors}},
-                                          {{"name", "Walls"}, {"children", walls}}})}};
+        Json house = {{"name", name_},
+                      {"children", Json::array({{{"name", "Floors"}, {"children", floors}},
+                                                {{"name", "Walls"}, {"children", walls}}})}};
+        if (guard_ > 0) house["children"].push_back({{"name", "Guard"}, {"children", guards()}});
+        return house;
+    }
+
+    // Unseen colliders over every wall, doorway and window up to the guard height, and a lid on
+    // top: low cut-away walls for the camera, yet nothing jumps out of the house.
+    Json guards() const {
+        Json out = Json::array();
+        const Json none = Json::object();
+        auto rects = mergeSquares(rows_, cols_, [&](int r, int c) {
+            const char s = at(r, c);
+            return s == kWall || s == kWindow;
+        });
+        for (size_t i = 0; i < rects.size(); ++i) {
+            Json g = box(numbered("WallGuard", i, rects.size()), rects[i], height_, guard_, none);
+            g["components"].erase(0);
+            out.push_back(std::move(g));
+        }
+        // Doorways stay open below the wall height; above it they are closed like the rest.
+        auto doors = mergeSquares(rows_, cols_, [&](int r, int c) { return at(r, c) == kDoor; });
+        for (size_t i = 0; i < doors.size(); ++i) {
+            Json g = box(numbered("DoorGuard", i, doors.size()), doors[i], std::max(height_, doorHeight_),
+                         guard_, none);
+            g["components"].erase(0);
+            out.push_back(std::move(g));
+        }
+        Json lid = box("Lid", Rect{0, 0, rows_, cols_}, guard_, guard_ + 0.2f, none);
+        lid["components"].erase(0);
+        out.push_back(std::move(lid));
+        return out;
     }
 
     // Whether a window runs along x (its thin side is z): the longer side, or for a single
@@ -409,6 +441,7 @@ class PlanReader {
     std::string name_ = "House";
     float cell_ = 0.5f, height_ = 2.8f, doorHeight_ = 2.1f, sill_ = 0.8f, windowTop_ = 2.1f,
           floorDepth_ = 0.2f;
+    float guard_ = 0;  // height the unseen colliders reach; 0 for none
     std::optional<std::array<float, 2>> origin_;
     Json wallMaterial_ = {{"color", {0.93f, 0.88f, 0.8f, 1.0f}}};
     Json glassMaterial_ = {{"color", {0.7f, 0.85f, 0.95f, 0.35f}}, {"transparent", true}};

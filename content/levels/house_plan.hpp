@@ -7,7 +7,10 @@
 //    "name": "House",               root of the shell (default "House")
 //    "cell": 0.5,                   metres per square
 //    "origin": [x, z],              world x, z of the plan's top-left corner (default: centred)
-//    "height": 2.8,                 wall height
+//    "height": 2.8,                 wall height (doorways open up to "doorHeight", windows
+//                                   from "sill" to "windowTop")
+//    "guard": 3.4,                  optional: unseen colliders over the walls up to this height
+//                                   and a lid on top, so low cut-away walls still hold the cat
 //    "floors": {".": {"name": "Hall", "material": {...}, "tile": 1}},   floor squares; tag
 //                                   "podlaha"; "tile" draws a textured floor in tiles of
 //                                   about that many metres

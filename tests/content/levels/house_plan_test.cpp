@@ -88,6 +88,20 @@ TEST(HousePlan, WallsAndFloorsMergeIntoBoxesOverTheirSquares) {
     EXPECT_EQ((*hallTiled)["components"].size(), 1u);  // the collider only
     EXPECT_EQ((*hallTiled)["children"].size(), 4u);    // 2 m x 2 m in metre tiles
     EXPECT_EQ(floats((*hallTiled)["children"][3]["position"]), (std::vector<float>{0.25f, 0, -0.25f}));
+    // A guard closes the house above low walls: unseen wall colliders and a lid.
+    Json guarded = twoRooms();
+    guarded["guard"] = 5;
+    Json guardedOut = expandHousePlan(guarded, err);
+    ASSERT_TRUE(err.empty()) << err;
+    const Json& guard = guardedOut[0]["children"][2];
+    EXPECT_EQ(guard["name"], "Guard");
+    const Json* lid = byName(guard["children"], "Lid");
+    ASSERT_NE(lid, nullptr);
+    EXPECT_EQ((*lid)["components"].size(), 1u);  // a collider, nothing drawn
+    auto lidScale = floats((*lid)["scale"]);
+    EXPECT_FLOAT_EQ(lidScale[0], 8.0f);
+    EXPECT_FLOAT_EQ(lidScale[2], 4.0f);
+    EXPECT_FLOAT_EQ(floats((*lid)["position"])[1], 5.1f);
     const Json* window = byName(walls, "Window");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ((*window)["children"].size(), 3u);
