@@ -168,6 +168,17 @@ bool parseReplay(const std::string& text, const std::string& label, std::vector<
     return true;
 }
 
+bool loadReplay(const std::filesystem::path& file, std::vector<ReplayCommand>& out, std::string& error) {
+    std::ifstream in(file);
+    if (!in) {
+        error = "cannot open replay " + file.string();
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parseReplay(ss.str(), file.string(), out, error);
+}
+
 void ReplayRunner::stepFrame() {
     engine_.frame(static_cast<float>(dt_));
 }
@@ -302,8 +313,10 @@ Json makeDump(Engine& e) {
             for (auto& f : c->type()->fields) fields[f.name] = f.write(*c);
             cj["fields"] = std::move(fields);
             // Run-time state worth seeing when reproducing a bug.
-            if (auto* a = dynamic_cast<Animator*>(c.get())) cj["state"] = a->dumpState();
-            else if (auto* l = dynamic_cast<Animation*>(c.get())) cj["state"] = l->dumpState();
+            if (auto* a = dynamic_cast<Animator*>(c.get()))
+                cj["state"] = a->dumpState();
+            else if (auto* l = dynamic_cast<Animation*>(c.get()))
+                cj["state"] = l->dumpState();
             if (const FieldInfo* t = c->type()->findField("text");
                 t && t->typeName == typeid(std::string).name())
                 labels.push_back(
@@ -330,19 +343,9 @@ std::filesystem::path contentDir(const RunOptions& o) {
 int runHeadless(const RunOptions& o) {
     log::setEcho(o.verbose ? log::Level::Info : log::Level::Warning);
     std::vector<ReplayCommand> commands;
-    if (!o.replay.empty()) {
-        std::ifstream in(o.replay);
-        if (!in) {
-            std::cerr << "housecat: cannot open replay " << o.replay << "\n";
-            return kBadArguments;
-        }
-        std::stringstream ss;
-        ss << in.rdbuf();
-        std::string err;
-        if (!parseReplay(ss.str(), o.replay.string(), commands, err)) {
-            std::cerr << "housecat: " << err << "\n";
-            return kBadArguments;
-        }
+    if (std::string err; !o.replay.empty() && !loadReplay(o.replay, commands, err)) {
+        std::cerr << "housecat: " << err << "\n";
+        return kBadArguments;
     }
 
     Random::seed(o.seed);

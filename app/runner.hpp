@@ -44,6 +44,9 @@ struct ReplayCommand {
 bool parseReplay(const std::string& text, const std::string& label, std::vector<ReplayCommand>& out,
                  std::string& error);
 
+// Reads and parses a replay file; false with a message for the player on failure.
+bool loadReplay(const std::filesystem::path& file, std::vector<ReplayCommand>& out, std::string& error);
+
 // Runs one command against the engine. Returns false with an error text on failure.
 // `advance` runs frames for `wait`/`frames`.
 class ReplayRunner {

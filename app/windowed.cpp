@@ -188,19 +188,9 @@ int runWindowed(const RunOptions& o) {
     });
 
     std::vector<ReplayCommand> commands;
-    if (!o.replay.empty()) {
-        std::ifstream in(o.replay);
-        if (!in) {
-            std::cerr << "housecat: cannot open replay " << o.replay << "\n";
-            return kBadArguments;
-        }
-        std::stringstream ss;
-        ss << in.rdbuf();
-        std::string err;
-        if (!parseReplay(ss.str(), o.replay.string(), commands, err)) {
-            std::cerr << "housecat: " << err << "\n";
-            return kBadArguments;
-        }
+    if (std::string err; !o.replay.empty() && !loadReplay(o.replay, commands, err)) {
+        std::cerr << "housecat: " << err << "\n";
+        return kBadArguments;
     }
     // Scripted runs have a fixed size and leave the player's remembered one alone.
     const bool scripted = scriptedRun(o);
