@@ -29,7 +29,8 @@
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <scene.json> <out.png> [seconds] [width] [height] [state]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <scene.json> <out.png> [seconds] [width] [height] [state]\n",
+                     argv[0]);
         return 2;
     }
     const std::string scenePath = argv[1], out = argv[2];

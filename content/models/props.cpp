@@ -378,11 +378,12 @@ Mesh cardboardBox() {
 Mesh fish(float len, uint32_t colour) {
     Sculpt s;
     const vec4 c = rgb(colour);
-    ball(s, {0, len * 0.12f, 0}, len * 0.32f, c, {0.45f, 0.5f, 1.0f});
+    const float y = len * 0.165f;  // resting on its belly
+    ball(s, {0, y, 0}, len * 0.32f, c, {0.45f, 0.5f, 1.0f});
     s.add(extrude({{0, 0}, {len * 0.2f, len * 0.16f}, {len * 0.2f, -len * 0.16f}}, len * 0.03f),
-          T({0, len * 0.12f, -len * 0.3f}) * Ry(90.0f), c * 0.85f);
+          T({0, y, -len * 0.3f}) * Ry(90.0f), c * 0.85f);
     for (float side : {-1.0f, 1.0f})
-        ball(s, {side * len * 0.1f, len * 0.17f, len * 0.2f}, len * 0.035f, kDark);
+        ball(s, {side * len * 0.1f, y + len * 0.05f, len * 0.2f}, len * 0.035f, kDark);
     return s.build();
 }
 
