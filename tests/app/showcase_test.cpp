@@ -39,7 +39,6 @@ class ShowcaseTest : public ::testing::Test {
         std::string err;
         window = Window::create(wc, err);
         if (!window) GTEST_SKIP() << "no GL context on the offscreen video driver: " << err;
-        test::pinGlDriverLibraries();
         renderer = Renderer::create(*window, err);
         ASSERT_TRUE(renderer) << err;
         uiRenderer = UiRenderer::create(*renderer, err);

@@ -3,10 +3,8 @@
 // renderer. Skips, with the reason, where no GL context can be had.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -16,23 +14,6 @@
 #include "engine/render/window.hpp"
 
 namespace hc::test {
-
-// Mesa's driver libraries keep one-time allocations in their globals and are unloaded when
-// a window closes, which the leak checker then reports as leaks of an unknown module.
-// Pinned in memory, those allocations stay reachable and only real leaks are reported.
-inline void pinGlDriverLibraries() {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        const size_t slash = line.find('/');
-        if (slash == std::string::npos) continue;
-        const std::string path = line.substr(slash);
-        if (path.find("/dri/") != std::string::npos || path.find("libEGL_mesa") != std::string::npos ||
-            path.find("libLLVM") != std::string::npos || path.find("libglapi") != std::string::npos ||
-            path.find("libgbm") != std::string::npos)
-            dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    }
-}
 
 class RenderTest : public ::testing::Test {
   protected:
@@ -49,7 +30,6 @@ class RenderTest : public ::testing::Test {
         std::string error;
         window = Window::create(config, error);
         if (!window) GTEST_SKIP() << "no GL context on the offscreen video driver: " << error;
-        pinGlDriverLibraries();
         renderer = Renderer::create(*window, error);
         ASSERT_TRUE(renderer) << error;
     }
