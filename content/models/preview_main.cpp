@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
         hc::Engine engine;
         hc::ContentLibrary content(HC_CONTENT_DIR);
         hc::ContentLibrary::setCurrent(&content);
+        hc::addPhysics(engine);  // loose pieces settle, props with bodies fall
         auto& rs = engine.addSubsystem<hc::RenderSystem>(engine, *renderer);
         rs.setPresent([&window] { window->swap(); });
         auto tree = content.prepareText(text.str(), scenePath, false, error);
