@@ -230,6 +230,7 @@ TEST_F(CatPrefabs, TheLevelCatStandsInItsCapsuleWithItsLookLists) {
         const Bounds cat = content::cat::restBounds(t);
         EXPECT_GT(trigger->center.z + trigger->size.z * 0.5f, cat.max.z - 0.05f);
         EXPECT_GT(trigger->size.y, 0.3f);
+        EXPECT_LT(trigger->center.y - trigger->size.y * 0.5f, 0.0f) << "it dips into the floor, so a landing touches it";
         auto* k = kocka->getComponent<game::kockaskript>();
         ASSERT_TRUE(k);
         EXPECT_EQ(k->kocka.get(), root);
