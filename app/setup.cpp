@@ -15,6 +15,7 @@
 #include "engine/host/desktop_host.hpp"
 #include "engine/host/host.hpp"
 #include "engine/physics/physics_components.hpp"
+#include "engine/render/mesh.hpp"
 #include "engine/render/render_components.hpp"
 #include "engine/services/log_sink.hpp"
 #include "engine/services/platform.hpp"
@@ -149,6 +150,12 @@ bool GameSession::open(const RunOptions& o, std::string& error) {
     HostBridge::clearCalls();
     engine_->addSubsystem<HostSubsystem>(*engine_);
     addPhysics(*engine_);
+    setMeshPointSource([](const std::string& name) {
+        std::vector<Vec3> points;
+        if (auto mesh = MeshLibrary::get(name))
+            for (auto& v : mesh->vertices) points.push_back(v.position);
+        return points;
+    });
     addAudio(*engine_, !o.headless);
     auto audioLog = [](std::string_view line) { log::info("audio: {}", line); };
     content::registerAudioClips(content::defaultAudioCacheDir(), audioLog);

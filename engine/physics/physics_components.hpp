@@ -1,7 +1,9 @@
 #pragma once
 // Scene components over the physics world: bodies, colliders, the character controller,
 // contact data handed to behaviours, and scene queries.
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/engine.hpp"
@@ -160,6 +162,9 @@ void ignoreLayerCollision(int a, int b, bool ignore = true);
 Vec3 gravity();
 void setGravity(const Vec3& g);
 }  // namespace Physics
+
+// Where a MeshCollider naming a mesh gets its points (the meshes live in the render module).
+void setMeshPointSource(std::function<std::vector<Vec3>(const std::string&)> source);
 
 // Engine subsystem owning the world: keeps bodies in step with their objects, runs one
 // simulation step per fixed step and dispatches contacts with handles.

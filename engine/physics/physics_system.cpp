@@ -13,6 +13,11 @@ namespace hc {
 
 namespace {
 
+std::function<std::vector<Vec3>(const std::string&)>& meshPointSource() {
+    static std::function<std::vector<Vec3>(const std::string&)> source;
+    return source;
+}
+
 uint64_t packId(const Object* o) {
     auto id = o->handleId();
     return (static_cast<uint64_t>(id.index) << 32) | id.gen;
@@ -126,7 +131,7 @@ class PhysicsSystem : public Subsystem {
             if (cap->direction == 2) relRot = relRot * glm::angleAxis(glm::radians(90.0f), Vec3(1, 0, 0));
         } else if (auto* m = dynamic_cast<MeshCollider*>(c)) {
             std::vector<Vec3> pts = m->points;
-            if (pts.empty() && meshPoints) pts = meshPoints(m->mesh);
+            if (pts.empty() && meshPointSource()) pts = meshPointSource()(m->mesh);
             for (auto& p : pts) p *= s;
             if (pts.size() < 4) {
                 log::warn("MeshCollider on \"{}\" has no usable points; using a box", g->path());
@@ -440,8 +445,6 @@ class PhysicsSystem : public Subsystem {
         out["physics"] = {{"bodies", std::move(bodies)}};
     }
 
-    std::function<std::vector<Vec3>(const std::string&)> meshPoints;
-
   private:
     Engine& engine_;
     std::vector<Ref<Collider>> colliders_;
@@ -455,6 +458,10 @@ PhysicsSystem* sys() {
     return e ? e->subsystem<PhysicsSystem>() : nullptr;
 }
 }  // namespace
+
+void setMeshPointSource(std::function<std::vector<Vec3>(const std::string&)> source) {
+    meshPointSource() = std::move(source);
+}
 
 PhysicsSystem& addPhysics(Engine& e) {
     return e.addSubsystem<PhysicsSystem>(e);

@@ -1,5 +1,7 @@
 #include "engine/ui/ui_painter.hpp"
 
+#include "engine/render/render_components.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -90,6 +92,10 @@ UiPainter::UiPainter(UiRenderer& renderer) : r_(renderer) {
 
 SpriteId UiPainter::sprite(const std::string& name) {
     SpriteId id = r_.findSprite(name);
+    // Icons painted by the game's content live in the texture library; they join the atlas
+    // the first time a widget names them.
+    if (!id.valid() && !missing_.count(name))
+        if (auto img = TextureLibrary::get(name); img && img->valid()) id = r_.addSprite(name, *img);
     if (!id.valid() && missing_.insert(name).second)
         log::warn("UI: no sprite \"{}\"; drawing a plain box instead", name);
     return id;

@@ -153,3 +153,24 @@ TEST_F(PhysicsScene, KinematicSwitchAndImpulse) {
     EXPECT_GT(ball->position().z, 1.0f);
 }
 }  // namespace
+
+namespace {
+TEST_F(PhysicsScene, MeshColliderTakesItsPointsFromTheMeshSource) {
+    setMeshPointSource([](const std::string& name) {
+        std::vector<Vec3> pts;
+        if (name == "wedge")
+            for (float x : {-0.5f, 0.5f})
+                for (float z : {-0.5f, 0.5f}) pts.push_back({x, 0, z});
+        if (name == "wedge") pts.push_back({0, 1, 0});
+        return pts;
+    });
+    GameObject* rock = engine.createObject("rock");
+    rock->setPosition({0, 2, 0});
+    rock->addComponent<MeshCollider>()->mesh = "wedge";
+    rock->addComponent<Rigidbody>();
+    run(120);
+    // Resting on its square base, not on the one-metre fallback box's centre.
+    EXPECT_NEAR(rock->position().y, 0.0f, 0.05f);
+    setMeshPointSource(nullptr);
+}
+}  // namespace
