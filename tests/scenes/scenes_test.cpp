@@ -1,0 +1,219 @@
+// The first house played end to end by the housecat binary: replays drive the cat with the
+// joystick axes and the HUD's own buttons, and the run's JSON dump and the player profile
+// are read back and checked.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/reflect.hpp"
+
+extern char** environ;
+
+namespace hc {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kReplays = HC_SOURCE_DIR "/tests/scenes";
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct RunResult {
+    int status = -1;
+    std::string out, err;
+};
+
+// housecat with `args`, no shell in between; stdout and stderr kept.
+RunResult housecat(const std::vector<std::string>& args, const fs::path& dir) {
+    std::vector<std::string> store{HC_BINARY_DIR "/app/housecat"};
+    store.insert(store.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : store) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    RunResult r;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) {
+        int ws = 0;
+        waitpid(pid, &ws, 0);
+        r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+    }
+    posix_spawn_file_actions_destroy(&fa);
+    r.out = readFile(out);
+    r.err = readFile(err);
+    return r;
+}
+
+class FirstHouse : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("hc_scenes_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        profile = dir / "profile.db";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // The profile as the menu leaves it before a level: single-player play, Chinese quests.
+    void setProfile(const std::map<std::string, int>& keys) {
+        for (auto& [k, v] : keys) {
+            RunResult r =
+                housecat({"profile", "--profile", profile.string(), "set", k, "int", std::to_string(v)}, dir);
+            ASSERT_EQ(r.status, 0) << r.err;
+        }
+    }
+    Json profileDump() {
+        RunResult r = housecat({"profile", "--profile", profile.string(), "dump"}, dir);
+        EXPECT_EQ(r.status, 0) << r.err;
+        Json j = Json::parse(r.out, nullptr, false);
+        EXPECT_FALSE(j.is_discarded()) << r.out;
+        return j;
+    }
+    int profileInt(const Json& dump, const std::string& key) {
+        if (!dump.contains(key)) return 0;  // an absent key reads as 0
+        return dump[key]["value"].get<int>();
+    }
+
+    // Plays `replay` in dum1 headless and returns the dump.
+    Json play(const fs::path& replay) {
+        const fs::path dumpFile = dir / "dump.json";
+        RunResult r = housecat({"--headless", "--scene", "dum1", "--replay", replay.string(), "--profile",
+                                profile.string(), "--seed", "7", "--dump", dumpFile.string()},
+                               dir);
+        EXPECT_EQ(r.status, 0) << r.err;
+        Json d = Json::parse(readFile(dumpFile), nullptr, false);
+        EXPECT_FALSE(d.is_discarded()) << "no readable dump";
+        return d;
+    }
+
+    static const Json* object(const Json& dump, const std::string& path) {
+        for (auto& o : dump["objects"])
+            if (o["path"] == path) return &o;
+        return nullptr;
+    }
+    static const Json* fields(const Json& dump, const std::string& path, const std::string& type) {
+        const Json* o = object(dump, path);
+        if (!o) return nullptr;
+        for (auto& c : (*o)["components"])
+            if (c["type"] == type) return &c["fields"];
+        return nullptr;
+    }
+    static const Json* label(const Json& dump, const std::string& path) {
+        for (auto& l : dump["labels"])
+            if (l["path"] == path) return &l;
+        return nullptr;
+    }
+
+    fs::path dir, profile;
+};
+
+TEST_F(FirstHouse, TheCatWalksToAMouseAndCatchesIt) {
+    setProfile({{"single", 1}, {"language", 0}});
+    Json d = play(kReplays / "dum1_catch_mouse.txt");
+    ASSERT_TRUE(d.is_object());
+    EXPECT_EQ(d["scene"], "dum1");
+    const Json* cat = fields(d, "Cat/Kocka", "kockaskript");
+    ASSERT_NE(cat, nullptr);
+    EXPECT_EQ((*cat)["mysi"], 1);
+    EXPECT_EQ((*cat)["mysiDone"], false);
+    const Json* mouse = object(d, "GIANT_mouse_hall");
+    ASSERT_NE(mouse, nullptr);
+    EXPECT_EQ((*mouse)["active"], false);
+    // The board in language 0: the mice quest on slot 1, the others untouched.
+    const Json* mice = label(d, "HUD/Board/Q1");
+    ASSERT_NE(mice, nullptr);
+    EXPECT_EQ((*mice)["text"], "捕捉的老鼠:  1 / 3");
+    EXPECT_EQ((*mice)["active"], true);
+    EXPECT_EQ((*label(d, "HUD/Board/Q0"))["text"], "抓挠地毯:  0 / 3");
+}
+
+// Stars the end panel gives for a score.
+int starsFor(int score) {
+    return score > 400 ? 3 : score > 300 ? 2 : score > 200 ? 1 : 0;
+}
+
+TEST_F(FirstHouse, EveryQuestDoneShowsTheEndPanelAndPaysOut) {
+    setProfile({{"single", 1}, {"language", 0}, {"coins", 100}, {"level1", 0}, {"level2", 4}});
+    Json d = play(kReplays / "dum1_all_quests.txt");
+    ASSERT_TRUE(d.is_object());
+    const Json* cat = fields(d, "Cat/Kocka", "kockaskript");
+    ASSERT_NE(cat, nullptr);
+    // Every house quest complete, and counted by the contacts and actions themselves.
+    for (const char* done : {"koberceDone", "mysiDone", "vaseDone", "foodDone", "armChairDone", "konec"})
+        EXPECT_EQ((*cat)[done], true) << done;
+    EXPECT_EQ((*cat)["koberce"], 3);
+    EXPECT_EQ((*cat)["mysi"], 3);
+    EXPECT_EQ((*cat)["vases"], 6);
+    EXPECT_EQ((*cat)["food"], 7);
+    EXPECT_EQ((*cat)["armchair"], 4);
+    const int score = (*cat)["skore"].get<int>();
+    EXPECT_GT(score, 0);
+    // The carpets and chairs were scratched (renamed), the vases broke (gone), the meals eaten.
+    for (const char* gone : {"carpet_hall", "carpet_living", "carpet_bedroom", "armchair1", "armchair2",
+                             "couch", "armchair_reading", "VaseConsole", "VaseCounterA1", "VaseCounterA2",
+                             "VaseDiningL", "VaseDiningR", "VaseDesk"})
+        EXPECT_EQ(object(d, gone), nullptr) << gone;
+    for (auto& o : d["objects"]) EXPECT_NE(o["tag"], "meal") << o["path"];
+
+    // The end panel is up, the controls gone, the reward shown.
+    EXPECT_EQ((*object(d, "HUD/EndPanel"))["active"], true);
+    EXPECT_EQ((*object(d, "HUD/Controls"))["active"], false);
+    EXPECT_EQ((*object(d, "HUD/EndPanel/Card/Next"))["active"], true);
+    const Json* reward = label(d, "HUD/EndPanel/Card/Reward/RewardLabel");
+    ASSERT_NE(reward, nullptr);
+    EXPECT_EQ((*reward)["text"], "奖励: " + std::to_string(score));
+    EXPECT_EQ((*reward)["active"], true);
+    const int stars = starsFor(score);
+    const Json* fx = fields(d, "HUD/EndPanel/Card/StarCamera/StarFx", "starFxController");
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ((*fx)["ea"], stars);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ((*fields(d, "HUD/EndPanel/Card/Stars/Star" + std::to_string(i), "Image"))["sprite"],
+                  i <= stars ? "Star Center" : "Star Empty")
+            << i;
+
+    // The profile: the score paid into the coins, the stars kept, the second house open.
+    Json p = profileDump();
+    EXPECT_EQ(profileInt(p, "coins"), 100 + score);
+    EXPECT_EQ(profileInt(p, "level1"), stars);
+    EXPECT_EQ(profileInt(p, "level2"), 0);
+}
+
+TEST_F(FirstHouse, TheNextLevelButtonLoadsTheGarden) {
+    setProfile({{"single", 1}, {"language", 0}, {"level2", 4}});
+    const fs::path replay = dir / "next.txt";
+    std::ofstream(replay) << readFile(kReplays / "dum1_all_quests.txt")
+                          << "click HUD/EndPanel/Card/Next\nwait 2\n";
+    Json d = play(replay);
+    ASSERT_TRUE(d.is_object());
+    EXPECT_EQ(d["scene"], "dum1MPZahrada");
+    // A fresh cat and board in the garden.
+    const Json* cat = fields(d, "Cat/Kocka", "kockaskript");
+    ASSERT_NE(cat, nullptr);
+    EXPECT_EQ((*cat)["konec"], false);
+    EXPECT_EQ((*cat)["foodMax"], 19);
+    EXPECT_EQ((*label(d, "HUD/Board/Q1"))["text"], "戳气球:  0 / 15");
+}
+
+}  // namespace
+}  // namespace hc
