@@ -1,0 +1,62 @@
+// A whole level headless, as tests and bots run it: how long a scene takes to load, and how
+// many simulated frames per second the game runs with every system on (no window).
+#include <benchmark/benchmark.h>
+
+#include "app/setup.hpp"
+#include "engine/core/log.hpp"
+
+namespace {
+using namespace hc;
+
+app::RunOptions options() {
+    app::RunOptions o;
+    o.headless = true;
+    return o;
+}
+
+void loadScene(benchmark::State& state, const char* scene) {
+    log::setEcho(log::Level::Error);
+    app::GameSession session;
+    std::string error;
+    if (!session.open(options(), error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Engine& e = session.engine();
+    if (e.buildIndexOf(scene) < 0) {
+        state.SkipWithError("scene not in the build");
+        return;
+    }
+    for (auto _ : state) {
+        e.loadScene(scene);
+        e.frame(1.0f / 60);
+    }
+}
+
+void runFrames(benchmark::State& state, const char* scene) {
+    log::setEcho(log::Level::Error);
+    app::GameSession session;
+    std::string error;
+    if (!session.open(options(), error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Engine& e = session.engine();
+    if (e.buildIndexOf(scene) < 0 || !e.loadSceneNow(scene)) {
+        state.SkipWithError("scene did not load");
+        return;
+    }
+    for (int i = 0; i < 60; ++i) e.frame(1.0f / 60);  // settle: starts, first music track
+    for (auto _ : state) e.frame(1.0f / 60);
+    state.counters["frames_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK_CAPTURE(loadScene, dum1, "dum1")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loadScene, showcase, "showcase")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runFrames, dum1, "dum1")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(runFrames, showcase, "showcase")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
