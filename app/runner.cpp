@@ -356,6 +356,9 @@ int runHeadless(const RunOptions& o) {
         return kContentError;
     }
     Engine& e = session.engine();
+    // Simulated time runs far faster than a worker thread prepares a scene: without this a
+    // replay's waits would meet a background load at a different frame on every run.
+    e.setSynchronousLoads(true);
     std::string first = o.scene.empty() ? (e.buildList().empty() ? "" : e.buildList().front()) : o.scene;
     if (!e.loadScene(first)) {
         std::cerr << "housecat: scene \"" << first << "\" is not in the build\n";

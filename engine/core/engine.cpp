@@ -439,8 +439,9 @@ std::shared_ptr<AsyncOperation> Engine::beginLoad(std::string_view name, bool as
         op->setProgress(0.9f);
         return prepared;
     };
-    p->future = std::async(async ? std::launch::async : std::launch::deferred, std::move(work));
-    if (!async) p->future.wait();
+    const bool background = async && !syncLoads_;
+    p->future = std::async(background ? std::launch::async : std::launch::deferred, std::move(work));
+    if (!background) p->future.wait();
     auto result = p->op;
     pending_ = std::move(p);
     return result;

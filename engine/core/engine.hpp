@@ -135,6 +135,10 @@ class Engine {
     bool loadSceneNow(std::string_view name);
     // Last load error text (empty if the last load succeeded).
     const std::string& lastLoadError() const { return lastLoadError_; }
+    // Background loads prepared at once on the calling thread, so a replay on simulated time
+    // meets every load at the same frame whatever the machine's speed (headless runs).
+    void setSynchronousLoads(bool on) { syncLoads_ = on; }
+    bool synchronousLoads() const { return syncLoads_; }
 
     // ---- frame ----
     void frame(float realDeltaSeconds);
@@ -255,6 +259,7 @@ class Engine {
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
     uint64_t componentOrder_ = 0;
     bool quit_ = false;
+    bool syncLoads_ = false;
     Engine* previous_ = nullptr;
 };
 

@@ -147,6 +147,26 @@ TEST_F(FirstHouse, TheCatWalksToAMouseAndCatchesIt) {
     EXPECT_EQ((*label(d, "HUD/Board/Q0"))["text"], "抓挠地毯:  0 / 3");
 }
 
+TEST_F(FirstHouse, TheLaunchScreensLeadIntoTheFirstHouse) {
+    // A new player: nothing in the profile. The run starts at build position 0.
+    const fs::path dumpFile = dir / "dump.json";
+    RunResult r = housecat({"--headless", "--replay", (kReplays / "start_to_dum1.txt").string(), "--profile",
+                            profile.string(), "--seed", "7", "--dump", dumpFile.string()},
+                           dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    Json d = Json::parse(readFile(dumpFile), nullptr, false);
+    ASSERT_TRUE(d.is_object());
+    EXPECT_EQ(d["scene"], "dum1");
+    int music = 0;
+    for (auto& o : d["objects"]) music += o["tag"] == "MusicPlayer" ? 1 : 0;
+    EXPECT_EQ(music, 1) << "the launch scene's music plays on; the menu's and the level's own went";
+    // Play made it single-player, so the board is up.
+    EXPECT_EQ((*label(d, "HUD/Board/Q3"))["text"], "弄乱食物:  0 / 7");
+    Json p = profileDump();
+    EXPECT_EQ(profileInt(p, "single"), 1);
+    EXPECT_TRUE(p.contains("ram")) << "the launch screen records the memory size";
+}
+
 // Stars the end panel gives for a score.
 int starsFor(int score) {
     return score > 400 ? 3 : score > 300 ? 2 : score > 200 ? 1 : 0;

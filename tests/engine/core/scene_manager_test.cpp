@@ -82,6 +82,18 @@ TEST_F(SceneManager, BackgroundLoadReportsProgressAndReplacesTheSceneBetweenFram
     EXPECT_EQ(Recorder::events().front(), "LevelRoot:start");
 }
 
+TEST_F(SceneManager, SynchronousLoadsAreAppliedByTheNextFrameAlways) {
+    e.setSynchronousLoads(true);
+    auto op = e.loadSceneAsync("level");
+    ASSERT_TRUE(op);
+    // Prepared already, whatever the worker threads would have needed; applied by one frame.
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    EXPECT_EQ(e.activeScene().name, "menu");
+    e.frame(kDt);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(e.activeScene().name, "level");
+}
+
 TEST_F(SceneManager, LoadByBuildPosition) {
     auto op = e.loadScene(1);
     ASSERT_TRUE(op);
