@@ -115,7 +115,7 @@ bool parseReplay(const std::string& text, const std::string& label, std::vector<
         size_t first = 0;
         if (words[0][0] == '@') {
             double t;
-            if (!parseNumber(words[0].substr(1), t) || t < 0) {
+            if (!parseNumber(words[0].substr(1), t) || t < 0 || t > kMaxReplaySeconds) {
                 error = label + ":" + std::to_string(n) + ": bad time \"" + words[0] + "\"";
                 return false;
             }
@@ -146,13 +146,18 @@ bool parseReplay(const std::string& text, const std::string& label, std::vector<
                        : (c.verb == "set" || c.verb == "expect") ? 3
                                                                  : argc;
         c.rest = afterWords(line, first + 1 + fixed);
-        double num;
-        if ((c.verb == "wait" || c.verb == "frames") && (!parseNumber(c.args[0], num) || num < 0)) {
-            error = label + ":" + std::to_string(n) + ": \"" + c.verb + "\" needs a non-negative number";
+        double& num = c.number;
+        if (c.verb == "wait" && (!parseNumber(c.args[0], num) || num < 0 || num > kMaxReplaySeconds)) {
+            error = label + ":" + std::to_string(n) + ": \"wait\" needs seconds from 0 to 86400";
             return false;
         }
-        if (c.verb == "axis" && !parseNumber(c.args[1], num)) {
-            error = label + ":" + std::to_string(n) + ": \"axis\" needs a number";
+        if (c.verb == "frames" &&
+            (!parseNumber(c.args[0], num) || num < 0 || num > kMaxReplayFrames || num != std::floor(num))) {
+            error = label + ":" + std::to_string(n) + ": \"frames\" needs a whole number from 0 to 10000000";
+            return false;
+        }
+        if (c.verb == "axis" && (!parseNumber(c.args[1], num) || num < -1 || num > 1)) {
+            error = label + ":" + std::to_string(n) + ": \"axis\" needs a number from -1 to 1";
             return false;
         }
         if (c.verb == "key" && c.args[0] != "down" && c.args[0] != "up" && c.args[0] != "tap") {
@@ -205,7 +210,7 @@ bool ReplayRunner::run(const ReplayCommand& c, std::string& error) {
             Input::injectKey(k, a[0] == "down");
         }
     } else if (c.verb == "axis") {
-        Input::setAxis(a[0], std::stof(a[1]));
+        Input::setAxis(a[0], static_cast<float>(c.number));
     } else if (c.verb == "click" || c.verb == "press" || c.verb == "release") {
         GameObject* g = target(a[0]);
         if (!g) return false;
@@ -265,9 +270,9 @@ bool ReplayRunner::run(const ReplayCommand& c, std::string& error) {
             return false;
         }
     } else if (c.verb == "wait") {
-        runUntil(simTime() + std::stod(a[0]));
+        runUntil(simTime() + c.number);
     } else if (c.verb == "frames") {
-        for (long i = 0, n = std::stol(a[0]); i < n && !engine_.quitRequested(); ++i) stepFrame();
+        for (long i = 0, n = static_cast<long>(c.number); i < n && !engine_.quitRequested(); ++i) stepFrame();
     } else if (c.verb == "pointer") {
         double x, y;
         if (!parseNumber(a[0], x) || !parseNumber(a[1], y)) {

@@ -37,8 +37,13 @@ struct ReplayCommand {
     std::optional<double> at;  // "@T": run until simulated time T first
     std::string verb;
     std::vector<std::string> args;
-    std::string rest;  // the text after the verb's fixed arguments
+    std::string rest;   // the text after the verb's fixed arguments
+    double number = 0;  // the checked number of wait, frames and axis
 };
+
+// Longest simulated span one replay line may ask for (a day), and most frames.
+inline constexpr double kMaxReplaySeconds = 86400;
+inline constexpr double kMaxReplayFrames = 1e7;
 
 // Parses a replay script; false with "file:line: reason" on a bad line.
 bool parseReplay(const std::string& text, const std::string& label, std::vector<ReplayCommand>& out,

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
-  libbullet-dev libsdl2-dev libsdl2-mixer-dev libepoxy-dev libglm-dev
+  libbullet-dev libsdl2-dev libsdl2-mixer-dev libvorbis-dev libepoxy-dev libglm-dev
   nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev ca-certificates
   libfreetype-dev fonts-noto-cjk fonts-dejavu-core libstb-dev libcli11-dev
   libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
