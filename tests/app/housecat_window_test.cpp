@@ -1,6 +1,8 @@
 // The housecat binary in a window on SDL's offscreen driver: scripted captures end to end.
 #include <gtest/gtest.h>
 
+#include "tests/engine/render/gl_required.hpp"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -108,7 +110,7 @@ TEST_F(HousecatWindowTest, ScriptedCaptureWritesTheShowcaseAndLeavesThePlayerSet
     Result r =
         runHousecat({"--scene", "showcase", "--screenshot", shot.string(), "--seconds", "0.5"}, env, dir);
     if (r.status == 1 && r.err.find("cannot open the game window") != std::string::npos)
-        GTEST_SKIP() << "no GL context on the offscreen video driver: " << r.err;
+        HC_NO_GL("no GL context on the offscreen video driver: " + std::string(r.err));
     ASSERT_EQ(r.status, 0) << r.err;
 
     int w = 0, h = 0, n = 0;
@@ -133,7 +135,7 @@ TEST_F(HousecatWindowTest, ScriptedCaptureWritesTheShowcaseAndLeavesThePlayerSet
 TEST_F(HousecatWindowTest, FrameLimitAndReplayEndTheRunAndFailuresAreClear) {
     Result r = runHousecat({"--scene", "showcase", "--frames", "5"}, env, dir);
     if (r.status == 1 && r.err.find("cannot open the game window") != std::string::npos)
-        GTEST_SKIP() << "no GL context on the offscreen video driver: " << r.err;
+        HC_NO_GL("no GL context on the offscreen video driver: " + std::string(r.err));
     EXPECT_EQ(r.status, 0) << r.err;
 
     // A replay plays in the window and the run ends with it; a failed step fails the run.
@@ -172,7 +174,7 @@ TEST_F(HousecatWindowTest, ClosingThePlayersWindowQuitsCleanlyAndRemembersItsSiz
         kill(pid, SIGINT);
     });
     if (r.status == 1 && r.err.find("cannot open the game window") != std::string::npos)
-        GTEST_SKIP() << "no GL context on the offscreen video driver: " << r.err;
+        HC_NO_GL("no GL context on the offscreen video driver: " + std::string(r.err));
     ASSERT_TRUE(loaded) << r.err;
     EXPECT_EQ(r.status, 0) << r.err;
     const Json saved = Json::parse(readFile(settings), nullptr, false);

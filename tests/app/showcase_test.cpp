@@ -2,6 +2,8 @@
 // UI) on SDL's offscreen driver, checked for what a person would notice.
 #include <gtest/gtest.h>
 
+#include "tests/engine/render/gl_required.hpp"
+
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -38,7 +40,7 @@ class ShowcaseTest : public ::testing::Test {
         wc.msaaSamples = 0;
         std::string err;
         window = Window::create(wc, err);
-        if (!window) GTEST_SKIP() << "no GL context on the offscreen video driver: " << err;
+        if (!window) HC_NO_GL("no GL context on the offscreen video driver: " + std::string(err));
         renderer = Renderer::create(*window, err);
         ASSERT_TRUE(renderer) << err;
         uiRenderer = UiRenderer::create(*renderer, err);

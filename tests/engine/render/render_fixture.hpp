@@ -3,6 +3,8 @@
 // renderer. Skips, with the reason, where no GL context can be had.
 #include <gtest/gtest.h>
 
+#include "tests/engine/render/gl_required.hpp"
+
 
 #include <cstdlib>
 #include <memory>
@@ -29,7 +31,7 @@ class RenderTest : public ::testing::Test {
         config.hidden = true;
         std::string error;
         window = Window::create(config, error);
-        if (!window) GTEST_SKIP() << "no GL context on the offscreen video driver: " << error;
+        if (!window) HC_NO_GL("no GL context on the offscreen video driver: " + std::string(error));
         renderer = Renderer::create(*window, error);
         ASSERT_TRUE(renderer) << error;
     }

@@ -1,6 +1,8 @@
 // The UI drawn for real, on SDL's offscreen driver: what a player would notice, not exact pixels.
 #include <gtest/gtest.h>
 
+#include "tests/engine/render/gl_required.hpp"
+
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -29,7 +31,7 @@ class UiDrawTest : public ::testing::Test {
         config.hidden = true;
         std::string error;
         window = Window::create(config, error);
-        if (!window) GTEST_SKIP() << "no GL context on the offscreen video driver: " << error;
+        if (!window) HC_NO_GL("no GL context on the offscreen video driver: " + std::string(error));
         renderer = Renderer::create(*window, error);
         ASSERT_TRUE(renderer) << error;
         uiRenderer = UiRenderer::create(*renderer, error);
