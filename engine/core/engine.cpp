@@ -477,14 +477,20 @@ void Engine::applyPendingLoad() {
     activateLoaded(std::vector<GameObject*>(active_->roots));
     load->op->finish(true);
     log::info("scene \"{}\" loaded", active_->name);
+    const std::string loaded = active_->name;
+    notifyAll([&](Component& c) { c.onSceneLoaded(loaded); });
+}
+
+void Engine::notifyAll(const std::function<void(Component&)>& hook) {
+    // Handles first: a hook may destroy or create components.
     std::vector<Ref<Component>> all;
     forEachObject(
         [&](GameObject* g) {
             for (auto& c : g->components_) all.emplace_back(c.get());
         },
-        true);
+        false);
     for (auto& r : all)
-        if (Component* c = r.get(); c && c->isActiveAndEnabled()) c->onSceneLoaded(active_->name);
+        if (Component* c = r.get(); c && c->isActiveAndEnabled()) hook(*c);
 }
 
 // ---------------- frame ----------------
@@ -764,25 +770,11 @@ void Engine::deliverMessages() {
 }
 
 void Engine::setApplicationPaused(bool paused) {
-    std::vector<Ref<Component>> all;
-    forEachObject(
-        [&](GameObject* g) {
-            for (auto& c : g->components_) all.emplace_back(c.get());
-        },
-        false);
-    for (auto& r : all)
-        if (Component* c = r.get(); c && c->isActiveAndEnabled()) c->onApplicationPause(paused);
+    notifyAll([&](Component& c) { c.onApplicationPause(paused); });
 }
 
 void Engine::setApplicationFocus(bool focused) {
-    std::vector<Ref<Component>> all;
-    forEachObject(
-        [&](GameObject* g) {
-            for (auto& c : g->components_) all.emplace_back(c.get());
-        },
-        false);
-    for (auto& r : all)
-        if (Component* c = r.get(); c && c->isActiveAndEnabled()) c->onApplicationFocus(focused);
+    notifyAll([&](Component& c) { c.onApplicationFocus(focused); });
 }
 
 // ---------------- Time ----------------

@@ -225,6 +225,8 @@ class Engine {
     void runRoutines();
     void resumeRoutine(size_t index);
     void deliverMessages();
+    // Runs `hook` on every active and enabled component of the loaded scenes.
+    void notifyAll(const std::function<void(Component&)>& hook);
     void wake(GameObject* go);
     void wakeComponent(Component* c);
     void registerLists(Component* c);
