@@ -345,6 +345,48 @@ std::filesystem::path contentDir(const RunOptions& o) {
     return HC_CONTENT_DIR;
 }
 
+int startFirstScene(Engine& e, const RunOptions& o, ReplayRunner& runner) {
+    std::string first = o.scene.empty() ? (e.buildList().empty() ? "" : e.buildList().front()) : o.scene;
+    if (!e.loadScene(first)) {
+        std::cerr << "housecat: scene \"" << first << "\" is not in the build\n";
+        return kContentError;
+    }
+    runner.stepFrame();
+    if (!e.lastLoadError().empty()) {
+        std::cerr << "housecat: " << e.lastLoadError() << "\n";
+        return kContentError;
+    }
+    return kOk;
+}
+
+int playReplay(Engine& e, const RunOptions& o, const std::vector<ReplayCommand>& commands,
+               ReplayRunner& runner) {
+    std::string err;
+    for (auto& c : commands) {
+        if (e.quitRequested()) break;
+        if (!runner.run(c, err)) {
+            std::cerr << "housecat: " << o.replay.string() << ":" << c.line << ": " << err << "\n";
+            return kFailed;
+        }
+    }
+    return kOk;
+}
+
+int writeDump(Engine& e, const std::string& dest) {
+    std::string text = makeDump(e).dump(2, ' ', false, Json::error_handler_t::replace);
+    if (dest == "-") {
+        std::cout << text << "\n";
+        return kOk;
+    }
+    std::ofstream out(dest);
+    if (!out) {
+        std::cerr << "housecat: cannot write dump " << dest << "\n";
+        return kFailed;
+    }
+    out << text << "\n";
+    return kOk;
+}
+
 int runHeadless(const RunOptions& o) {
     log::setEcho(o.verbose ? log::Level::Info : log::Level::Warning);
     std::vector<ReplayCommand> commands;
@@ -364,27 +406,9 @@ int runHeadless(const RunOptions& o) {
     // Simulated time runs far faster than a worker thread prepares a scene: without this a
     // replay's waits would meet a background load at a different frame on every run.
     e.setSynchronousLoads(true);
-    std::string first = o.scene.empty() ? (e.buildList().empty() ? "" : e.buildList().front()) : o.scene;
-    if (!e.loadScene(first)) {
-        std::cerr << "housecat: scene \"" << first << "\" is not in the build\n";
-        return kContentError;
-    }
     ReplayRunner runner(e, o.fixedDt);
-    runner.stepFrame();
-    if (!e.lastLoadError().empty()) {
-        std::cerr << "housecat: " << e.lastLoadError() << "\n";
-        return kContentError;
-    }
-
-    int status = kOk;
-    for (auto& c : commands) {
-        if (e.quitRequested()) break;
-        if (!runner.run(c, err)) {
-            std::cerr << "housecat: " << o.replay.string() << ":" << c.line << ": " << err << "\n";
-            status = kFailed;
-            break;
-        }
-    }
+    if (int rc = startFirstScene(e, o, runner); rc != kOk) return rc;
+    int status = playReplay(e, o, commands, runner);
     if (status == kOk) {
         if (o.frames) {
             while (static_cast<int64_t>(e.time().frameCount) < *o.frames && !e.quitRequested())
@@ -396,19 +420,7 @@ int runHeadless(const RunOptions& o) {
         }
     }
 
-    if (!o.dump.empty()) {
-        std::string text = makeDump(e).dump(2, ' ', false, Json::error_handler_t::replace);
-        if (o.dump == "-") {
-            std::cout << text << "\n";
-        } else {
-            std::ofstream out(o.dump);
-            if (!out) {
-                std::cerr << "housecat: cannot write dump " << o.dump << "\n";
-                return kFailed;
-            }
-            out << text << "\n";
-        }
-    }
+    if (!o.dump.empty() && writeDump(e, o.dump) != kOk) return kFailed;
     return status;
 }
 

@@ -67,6 +67,14 @@ class ReplayRunner {
     double dt_;
 };
 
+// Shared by the headless and the windowed runs: load the first scene (--scene, else build
+// position 0) and step into it; play the replay; write the dump. Each prints its own error
+// and returns an exit code.
+int startFirstScene(Engine& e, const RunOptions& o, ReplayRunner& runner);
+int playReplay(Engine& e, const RunOptions& o, const std::vector<ReplayCommand>& commands,
+               ReplayRunner& runner);
+int writeDump(Engine& e, const std::string& dest);
+
 // The end-of-run document: scene, frames, time, objects with fields, labels, host calls, log.
 Json makeDump(Engine& e);
 

@@ -232,25 +232,9 @@ int runWindowed(const RunOptions& o) {
         };
         resize(window->size(), window->drawableSize());
 
-        std::string first = o.scene.empty() ? (e.buildList().empty() ? "" : e.buildList().front()) : o.scene;
-        if (!e.loadScene(first)) {
-            std::cerr << "housecat: scene \"" << first << "\" is not in the build\n";
-            return kContentError;
-        }
         ReplayRunner runner(e, o.fixedDt);
-        runner.stepFrame();
-        if (!e.lastLoadError().empty()) {
-            std::cerr << "housecat: " << e.lastLoadError() << "\n";
-            return kContentError;
-        }
-        for (auto& c : commands) {
-            if (e.quitRequested()) break;
-            if (!runner.run(c, err)) {
-                std::cerr << "housecat: " << o.replay.string() << ":" << c.line << ": " << err << "\n";
-                status = kFailed;
-                break;
-            }
-        }
+        if (int rc = startFirstScene(e, o, runner); rc != kOk) return rc;
+        status = playReplay(e, o, commands, runner);
 
         std::string shot;
         if (!o.screenshot.empty()) shot = fs::absolute(o.screenshot).lexically_normal().string();
@@ -305,20 +289,7 @@ int runWindowed(const RunOptions& o) {
                 status = kFailed;
             }
         }
-        if (!o.dump.empty()) {
-            std::string text = makeDump(e).dump(2, ' ', false, Json::error_handler_t::replace);
-            if (o.dump == "-") {
-                std::cout << text << "\n";
-            } else {
-                std::ofstream out(o.dump);
-                if (!out) {
-                    std::cerr << "housecat: cannot write dump " << o.dump << "\n";
-                    status = kFailed;
-                } else {
-                    out << text << "\n";
-                }
-            }
-        }
+        if (!o.dump.empty() && writeDump(e, o.dump) != kOk) status = kFailed;
         if (!scripted) {
             if (std::string why = saveWindowSize(settings, window->size()); !why.empty())
                 log::warn("window size not remembered: {}", why);
