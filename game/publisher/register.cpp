@@ -3,6 +3,7 @@
 #include "game/publisher/adss.hpp"
 #include "game/publisher/host_element.hpp"
 #include "game/publisher/host_event.hpp"
+#include "game/publisher/reward_grants.hpp"
 
 namespace hc::game {
 
@@ -11,6 +12,7 @@ void registerPublisherTypes() {
     registerType<ADSS>("ADSS");
     registerType<HostEventByAnd>("HostEventByAnd");
     registerType<HostEventByAndMgr>("HostEventByAndMgr");
+    registerType<JL2SpeedUp>("JL2SpeedUp");
 }
 
 }  // namespace hc::game
