@@ -37,7 +37,7 @@ physics::Pose poseOf(const GameObject* g) {
 
 class PhysicsSystem : public Subsystem {
   public:
-    explicit PhysicsSystem(Engine& e) : engine_(e) {}
+    PhysicsSystem() = default;
     ~PhysicsSystem() override = default;
 
     physics::World world;
@@ -446,7 +446,6 @@ class PhysicsSystem : public Subsystem {
     }
 
   private:
-    Engine& engine_;
     std::vector<Ref<Collider>> colliders_;
     std::unordered_map<uint64_t, BodyRec> bodies_;
     bool dirty_ = false;
@@ -464,7 +463,7 @@ void setMeshPointSource(std::function<std::vector<Vec3>(const std::string&)> sou
 }
 
 PhysicsSystem& addPhysics(Engine& e) {
-    return e.addSubsystem<PhysicsSystem>(e);
+    return e.addSubsystem<PhysicsSystem>();
 }
 
 // ---------------- Rigidbody ----------------
