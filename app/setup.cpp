@@ -142,9 +142,9 @@ bool GameSession::open(const RunOptions& o, std::string& error) {
     engine_->setSceneSource(content_->makeSource());
     engine_->time().fixedDeltaTime = 0.02f;
 
-    // In a window the desktop host stands in for the ad network on screen.
-    std::unique_ptr<ScriptedHost> host =
-        o.headless ? std::make_unique<ScriptedHost>() : std::make_unique<DesktopHost>();
+    // The desktop host stands in for the ad network on screen; headless replays meet the same
+    // reward video and can watch it to the end or close it.
+    std::unique_ptr<ScriptedHost> host = std::make_unique<DesktopHost>();
     if (!o.hostConfig.empty() && !host->loadConfig(o.hostConfig, error)) return false;
     HostBridge::setHost(std::move(host));
     HostBridge::clearCalls();

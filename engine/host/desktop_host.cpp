@@ -106,8 +106,28 @@ bool DesktopHost::interstitialsShown() const {
     return it != config_.end() && it->is_boolean() && it->get<bool>();
 }
 
+float DesktopHost::rewardSeconds() const {
+    auto it = config_.find("rewardVideo");
+    if (it == config_.end() || !it->is_object()) return kRewardSeconds;
+    auto s = it->find("seconds");
+    if (s == it->end() || !s->is_number()) return kRewardSeconds;
+    // A video of no length would pay at once; a very long one would never end a test.
+    return std::clamp(s->get<float>(), 0.1f, 600.0f);
+}
+
+bool DesktopHost::rewardAvailable() const {
+    auto it = config_.find("rewardVideo");
+    if (it == config_.end() || !it->is_object()) return true;
+    auto a = it->find("available");
+    return a == it->end() || !a->is_boolean() || a->get<bool>();
+}
+
 void DesktopHost::call(const std::string& method, const std::vector<std::string>& args) {
-    if (method == "ShowAD_JL") {
+    if (method == "ShowAD_JL" && !config_.contains("ShowAD_JL")) {
+        if (!rewardAvailable()) {
+            log::info("host call ShowAD_JL(): no reward video available");
+            return;
+        }
         log::info("host call ShowAD_JL(): showing a simulated reward video");
         requests_.push_back(HostOverlay::RewardVideo);
         return;
@@ -149,7 +169,7 @@ GameObject* DesktopHost::build(Engine& e, HostOverlay::Kind kind) {
     canvas->sortOrder = 10000;  // over every game screen
     auto* ctl = root->addComponent<HostOverlay>();
     ctl->kind = kind;
-    ctl->duration = kRewardSeconds;
+    ctl->duration = reward ? rewardSeconds() : kRewardSeconds;
 
     // The shade takes every pointer, so nothing of the game underneath reacts.
     GameObject* shade = e.createObject("Shade", root);
@@ -195,7 +215,7 @@ GameObject* DesktopHost::build(Engine& e, HostOverlay::Kind kind) {
         ctl->progress = s;
 
         GameObject* count = element(e, "Countdown", panel, {520, 40}, {0, 52}, {0.5f, 0}, {0.5f, 0.5f});
-        ctl->countdown = label(count, countdownText(kRewardSeconds), 26);
+        ctl->countdown = label(count, countdownText(ctl->duration), 26);
     } else {
         GameObject* body = element(e, "Body", panel, {520, 160}, {0, 10});
         label(body, "A short break. On a phone an advertisement would show here.", 28);

@@ -9,6 +9,10 @@
 //     bar, a countdown and a close button. Only a video that ran to the end sends
 //     `RVCallBack` to "ADSS"; closing it early sends nothing.
 //
+// Tests script the video in the config: "rewardVideo": {"seconds": 2} shortens it,
+// {"available": false} makes the host show nothing and answer nothing (no ad to show), and a
+// "ShowAD_JL" entry of the scripted host's form replaces the overlay with those answers.
+//
 // The overlays are UI objects that survive scene loads and run on unscaled time, so they
 // work while the game is paused.
 #include <string>
@@ -53,6 +57,9 @@ class DesktopHost : public ScriptedHost {
     bool interstitialsShown() const;
 
     static constexpr float kRewardSeconds = 5.0f;
+    // The configured length of a reward video, and whether one is available at all.
+    float rewardSeconds() const;
+    bool rewardAvailable() const;
 
   private:
     GameObject* build(Engine& e, HostOverlay::Kind kind);

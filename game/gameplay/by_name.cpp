@@ -58,6 +58,13 @@ void callPublisher(Engine& e, std::string_view op) {
                 if (!bridge) bridge = g->getComponent(*t);
             },
             true);
+        if (!bridge) {
+            // Find or create, as the bridge's own accessor does: a level started on its own
+            // (a test, a bug report) still reaches the host.
+            GameObject* go = e.createObject(t->name);
+            e.dontDestroyOnLoad(go);
+            bridge = go->addComponent(*t);
+        }
         if (bridge) {
             bridge->call(op);
             return;

@@ -17,7 +17,8 @@ std::optional<bool> readBoolField(const Component& c, std::string_view field);
 // Sets a bool scene field by name; false when it has no such field.
 bool writeBoolField(Component& c, std::string_view field, bool value);
 // The publisher bridge singleton "ADSS": a live component of that type anywhere (persistent
-// objects included), else the object named "ADSS". Nothing happens when neither exists.
+// objects included), created on a persistent "ADSS" object when there is none; without the
+// type, the object named "ADSS". Nothing happens when neither exists.
 void callPublisher(Engine& e, std::string_view op);
 
 }  // namespace hc::game

@@ -3,6 +3,7 @@
 #include "game/publisher/adss.hpp"
 #include "game/publisher/host_element.hpp"
 #include "game/publisher/host_event.hpp"
+#include "game/publisher/publisher_start.hpp"
 #include "game/publisher/reward_grants.hpp"
 
 namespace hc::game {
@@ -13,6 +14,7 @@ void registerPublisherTypes() {
     registerType<HostEventByAnd>("HostEventByAnd");
     registerType<HostEventByAndMgr>("HostEventByAndMgr");
     registerType<JL2SpeedUp>("JL2SpeedUp");
+    registerType<PublisherStart>("PublisherStart");
 }
 
 }  // namespace hc::game

@@ -165,6 +165,13 @@ TEST_F(FirstHouse, TheLaunchScreensLeadIntoTheFirstHouse) {
     Json p = profileDump();
     EXPECT_EQ(profileInt(p, "single"), 1);
     EXPECT_TRUE(p.contains("ram")) << "the launch screen records the memory size";
+    // The launch brought up the host bridge and the host event manager, and both lived on.
+    EXPECT_NE(object(d, "ADSS"), nullptr);
+    EXPECT_NE(object(d, "HostEventByAndMgr"), nullptr);
+    bool registered = false;
+    for (auto& c : d["hostCalls"])
+        registered = registered || (c["method"] == "SetHostEvent" && c["args"][0] == "HostEventByAndMgr");
+    EXPECT_TRUE(registered);
 }
 
 // Stars the end panel gives for a score.
@@ -233,6 +240,30 @@ TEST_F(FirstHouse, TheNextLevelButtonLoadsTheGarden) {
     EXPECT_EQ((*cat)["konec"], false);
     EXPECT_EQ((*cat)["foodMax"], 19);
     EXPECT_EQ((*label(d, "HUD/Board/Q1"))["text"], "戳气球:  0 / 15");
+}
+
+TEST_F(FirstHouse, TheHostIsAskedForAnInterstitialAtPauseLevelEndAndNextLevel) {
+    setProfile({{"single", 1}, {"language", 0}, {"level2", 4}});
+    const fs::path replay = dir / "pause_and_finish.txt";
+    std::ofstream(replay) << "key tap Escape\nwait 1\nkey tap Escape\n"
+                          << readFile(kReplays / "dum1_all_quests.txt")
+                          << "wait 1\nclick HUD/EndPanel/Card/Next\nwait 2\n";
+    Json d = play(replay);
+    ASSERT_TRUE(d.is_object());
+    EXPECT_EQ(d["scene"], "dum1MPZahrada");
+    std::vector<double> interstitials;
+    for (auto& c : d["hostCalls"])
+        if (c["method"] == "ShowAD_YS") interstitials.push_back(c["time"].get<double>());
+    // Pausing, resuming, the end panel and the next-level button: four requests, in that order.
+    ASSERT_EQ(interstitials.size(), 4u) << d["hostCalls"].dump();
+    EXPECT_LT(interstitials[0], 0.2);
+    EXPECT_LT(interstitials[1], 0.2) << "paused time stands still until the resume";
+    EXPECT_GT(interstitials[2], 10.0);
+    EXPECT_GT(interstitials[3], interstitials[2]);
+    // The bridge is the persistent one the cat created, and it outlived the level.
+    const Json* bridge = object(d, "ADSS");
+    ASSERT_NE(bridge, nullptr);
+    EXPECT_EQ((*bridge)["components"][0]["type"], "ADSS");
 }
 
 }  // namespace

@@ -199,5 +199,33 @@ TEST_F(DesktopHostTest, RegistrationsAreAnsweredFromTheConfigLikeTheScriptedHost
     EXPECT_EQ(HostBridge::calls().size(), 3u);
 }
 
+TEST_F(DesktopHostTest, TheConfigScriptsTheRewardVideo) {
+    // A shorter video: the reward comes when it ends, not at the default five seconds.
+    use({{"rewardVideo", {{"seconds", 1.5}}}});
+    HostBridge::call("ShowAD_JL");
+    e.frame(kDt);
+    EXPECT_EQ(countdown(), "Reward in 2 s");
+    run(1.3f);
+    EXPECT_EQ(rewards(), 0);
+    run(0.4f);
+    EXPECT_EQ(rewards(), 1);
+
+    // No video to show: no overlay and never a reward.
+    run(2.0f);
+    use({{"rewardVideo", {{"available", false}}}});
+    HostBridge::call("ShowAD_JL");
+    run(8.0f);
+    EXPECT_FALSE(host->overlay());
+    EXPECT_EQ(rewards(), 1);
+
+    // A scripted answer replaces the overlay: the reward arrives after its delay.
+    use(Json::parse(R"({"ShowAD_JL": {"send": [{"object": "ADSS", "op": "RVCallBack", "after": 0.5}]}})"));
+    HostBridge::call("ShowAD_JL");
+    e.frame(kDt);
+    EXPECT_FALSE(host->overlay());
+    run(0.7f);
+    EXPECT_EQ(rewards(), 2);
+}
+
 }  // namespace
 }  // namespace hc
