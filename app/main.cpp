@@ -5,6 +5,7 @@
 
 #include "app/runner.hpp"
 #include "app/windowed.hpp"
+#include "engine/services/clock.hpp"
 #include "engine/services/profile_cli.hpp"
 
 int main(int argc, char** argv) {
@@ -36,6 +37,14 @@ int main(int argc, char** argv) {
     cli.add_option("--memory-mb", o.memoryMb, "Pretend the system memory is N MB")
         ->check(CLI::PositiveNumber);
     cli.add_option("--host-config", o.hostConfig, "Host answers (JSON)")->check(CLI::ExistingFile);
+    cli.add_option("--now", o.now,
+                   "Fix the wall clock and time zone at TIME (ISO 8601 with a zone, e.g. "
+                   "2024-02-04T10:00:00+08:00); it then moves on with the run")
+        ->check([](const std::string& text) {
+            hc::clock::WallTime w;
+            std::string error;
+            return hc::clock::parseIso8601(text, w, error) ? std::string() : error;
+        });
     cli.add_option("--content", o.content, "Content folder")->check(CLI::ExistingDirectory);
     cli.add_option("--screenshot", o.screenshot,
                    "Write a PNG screenshot at the end of a windowed run (after --seconds, default 1)");

@@ -24,6 +24,7 @@ struct RunOptions {
     std::string systemLanguage;
     std::optional<int> memoryMb;
     std::filesystem::path hostConfig;
+    std::string now;  // ISO 8601 with a zone: fixes the wall clock (empty: the system's)
     std::filesystem::path content;
     std::string screenshot;  // windowed scripted capture
     bool verbose = false;

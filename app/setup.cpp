@@ -17,6 +17,7 @@
 #include "engine/physics/physics_components.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/render_components.hpp"
+#include "engine/services/clock.hpp"
 #include "engine/services/log_sink.hpp"
 #include "engine/services/platform.hpp"
 #include "engine/services/prefs.hpp"
@@ -104,6 +105,7 @@ GameSession::~GameSession() {
     engine_.reset();
     services_.reset();
     HostBridge::setHost(nullptr);
+    clock::setFixed(std::nullopt);
     if (ContentLibrary::current() == content_.get()) ContentLibrary::setCurrent(nullptr);
 }
 
@@ -116,6 +118,18 @@ bool GameSession::open(const RunOptions& o, std::string& error) {
                                                                  : std::optional(o.systemLanguage));
     platform::setSystemMemoryOverride(o.memoryMb);
     services_ = std::make_unique<Services>();
+    if (!o.now.empty()) {
+        clock::WallTime start;
+        if (!clock::parseIso8601(o.now, start, error)) {
+            error = "--now " + o.now + ": " + error;
+            return false;
+        }
+        // The clock moves on with the run's unscaled time: simulated in a replay, real in a window.
+        clock::setFixed(start, [] {
+            const Engine* e = Engine::current();
+            return e ? e->time().unscaledTime : 0.0;
+        });
+    }
     // Headless runs and scripted captures are for tests and bots: they never touch the
     // player's own profile unless one is named.
     std::filesystem::path profile = o.profile;
