@@ -14,6 +14,7 @@
 #include "engine/core/log.hpp"
 #include "engine/host/desktop_host.hpp"
 #include "engine/host/host.hpp"
+#include "engine/particles/particle_components.hpp"
 #include "engine/physics/physics_components.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/render_components.hpp"
@@ -38,6 +39,7 @@ bool scriptedRun(const RunOptions& o) {
 void registerAllTypes() {
     registerCoreTypes();
     registerPhysicsTypes();
+    registerParticleTypes();
     registerRenderTypes();
     registerAnimTypes();
     registerAudioTypes();
@@ -164,6 +166,7 @@ bool GameSession::open(const RunOptions& o, std::string& error) {
     HostBridge::clearCalls();
     engine_->addSubsystem<HostSubsystem>(*engine_);
     addPhysics(*engine_);
+    addParticles(*engine_);
     setMeshPointSource([](const std::string& name) {
         std::vector<Vec3> points;
         if (auto mesh = MeshLibrary::get(name))

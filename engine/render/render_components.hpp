@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.hpp"
 
@@ -135,6 +136,20 @@ class QualitySettings {
     static void setLodBias(float b);
     static int masterTextureLimit();
     static void setMasterTextureLimit(int limit);
+};
+
+// Something other than mesh renderers that puts meshes into the frame (a subsystem such as
+// the particles): the render system asks every subsystem that is one, once a frame.
+struct ExtraDraw {
+    std::string mesh;
+    Mat4 model{1.0f};  // scene world space
+    Color color{1, 1, 1, 1};
+    bool unlit = false;
+};
+class DrawSource {
+  public:
+    virtual ~DrawSource() = default;
+    virtual void collectDraws(std::vector<ExtraDraw>& out) const = 0;
 };
 
 void registerRenderTypes();

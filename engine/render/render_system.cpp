@@ -214,6 +214,25 @@ RenderList RenderSystem::buildList() {
             }
         },
         false);
+    std::vector<ExtraDraw> extras;
+    for (const auto& sub : engine_.subsystems())
+        if (const auto* source = dynamic_cast<const DrawSource*>(sub.get())) source->collectDraws(extras);
+    for (const ExtraDraw& x : extras) {
+        MeshId id = meshFor(x.mesh, false);
+        if (!id.valid()) continue;
+        MaterialDesc desc;
+        desc.color = x.color;
+        desc.unlit = x.unlit;
+        desc.transparent = x.color.a < 0.999f;
+        Material& mat = materials_.emplace_back();
+        convertMaterial(desc, mat);
+        DrawItem item;
+        item.mesh = id;
+        item.material = &mat;
+        item.model = mirrored(x.model);
+        item.castShadows = false;
+        list.items.push_back(item);
+    }
     if (list.cameras.empty()) {
         // Nothing looks at the scene (a screen made only of UI): a black frame under the UI
         // rather than whatever the last frame left in the buffer.

@@ -2,6 +2,8 @@
 // screen, where, facing which way, and what it keeps on the GPU.
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -176,6 +178,30 @@ TEST_F(RenderSystemTest, OnlyEnabledRenderersOnActiveObjectsAndEnabledCamerasCou
     EXPECT_EQ(count(frame(), whole(), isMagenta), 0);
     magenta->setActive(true);
     EXPECT_GT(count(frame(), whole(), isMagenta), 500);
+}
+
+// A subsystem that puts its own pieces into the frame, as the particles do.
+struct TwoCubes : Subsystem, DrawSource {
+    void collectDraws(std::vector<ExtraDraw>& out) const override {
+        for (float x : {-1.5f, 1.5f}) {
+            ExtraDraw d;
+            d.mesh = "box";
+            d.model = glm::translate(Mat4(1.0f), Vec3(x, 0, 5));
+            d.color = {0, 0, 1, 1};
+            d.unlit = true;
+            out.push_back(d);
+        }
+    }
+};
+
+TEST_F(RenderSystemTest, SubsystemsThatAreDrawSourcesAddTheirPieces) {
+    camera({0, 0, 0});
+    EXPECT_EQ(countColour(frame(), whole(), 2), 0);
+    engine.addSubsystem<TwoCubes>();
+    EXPECT_EQ(system->buildList().items.size(), 2u);
+    const RgbaImage img = frame();
+    EXPECT_GT(countColour(img, leftHalf(), 2), 200);
+    EXPECT_GT(countColour(img, rightHalf(), 2), 200);
 }
 
 TEST_F(RenderSystemTest, LightFogAndQualityComeFromTheScene) {
