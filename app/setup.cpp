@@ -14,6 +14,7 @@
 #include "engine/core/log.hpp"
 #include "engine/host/desktop_host.hpp"
 #include "engine/host/host.hpp"
+#include "engine/npc/npc_components.hpp"
 #include "engine/particles/particle_components.hpp"
 #include "engine/physics/physics_components.hpp"
 #include "engine/render/mesh.hpp"
@@ -23,6 +24,7 @@
 #include "engine/services/platform.hpp"
 #include "engine/services/prefs.hpp"
 #include "engine/services/profile_store.hpp"
+#include "engine/spline/spline_components.hpp"
 #include "engine/ui/widgets.hpp"
 #include "game/foundation/register.hpp"
 #include "game/gameplay/level_tables.hpp"
@@ -42,6 +44,8 @@ void registerAllTypes() {
     registerParticleTypes();
     registerRenderTypes();
     registerAnimTypes();
+    registerNpcTypes();
+    registerSplineTypes();
     registerAudioTypes();
     registerUiTypes();
     registerDesktopHostTypes();
