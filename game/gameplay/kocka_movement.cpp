@@ -79,7 +79,9 @@ void K::update() {
     // 3. vertical speed; before the first jump the timer has never run, so gravity keeps
     // acting on the ground too until then.
     bool grounded = cc && cc->isGrounded();
-    if (!grounded || !Jumptimer.Done() || trampoline)
+    if (skluzavka)
+        moveDirection.y = 0;  // the slide's animation carries the cat up and down
+    else if (!grounded || !Jumptimer.Done() || trampoline)
         moveDirection.y -= gravity * 1.2f * dt;
     else
         moveDirection.y = kGroundPress;

@@ -139,6 +139,11 @@ void K::reflect(TypeBuilder<K>& t) {
     t.field("mic", &K::mic);
     t.field("parentMic", &K::parentMic);
     t.field("skluzavkaObjekt", &K::skluzavkaObjekt);
+    t.field("PoziceSkatuVector", &K::PoziceSkatuVector);
+    t.field("yRotaceSkate", &K::yRotaceSkate);
+    t.field("predniKollider", &K::predniKollider);
+    t.field("zaplyTrigger", &K::zaplyTrigger);
+    t.field("distance", &K::distance);
     t.field("kamery", &K::kamery);
     t.field("timer", &K::timer);
     t.field("cass", &K::cass);
@@ -162,6 +167,13 @@ void K::reflect(TypeBuilder<K>& t) {
     t.op("kolotocVypnuto", &K::kolotocVypnuto);
     t.op("trampolineKonec", &K::trampolineKonec);
     t.op("skluzavkaKonec", &K::skluzavkaKonec);
+    t.op("nasednoutNaSkate", &K::nasednoutNaSkate);
+    t.op("sesednoutZeSkate", &K::sesednoutZeSkate);
+    t.op("nasednoutNaSkate2", &K::nasednoutNaSkate2);
+    t.op("sesednoutZeSkate2", &K::sesednoutZeSkate2);
+    t.op("nasednoutNaSkateRPC", &K::nasednoutNaSkateRPC);
+    t.op("sesednoutZeSkateRPC", &K::sesednoutZeSkateRPC);
+    t.op("predniCollider", &K::predniCollider);
     t.op("skrabani", &K::skrabani);
     t.op("skrabani2", &K::skrabani2);
     t.op("otevreniPokladny", &K::otevreniPokladny);

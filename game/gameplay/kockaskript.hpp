@@ -134,6 +134,11 @@ class kockaskript : public Component {
     Ref<GameObject> mic;
     bool parentMic = false;
     Ref<GameObject> skluzavkaObjekt;
+    Vec3 PoziceSkatuVector{0.0f};  // remembered board position (online)
+    float yRotaceSkate = 0;        // remembered board yaw (online)
+    Ref<Collider> predniKollider;  // the cat's front collider
+    bool zaplyTrigger = false;
+    float distance = 0;
 
     // ---- timed actions ----
     std::vector<Ref<GameObject>> kamery;  // [0] gameplay camera, [1] close-up during an action
@@ -171,6 +176,13 @@ class kockaskript : public Component {
     void kolotocVypnuto();
     void trampolineKonec();
     void skluzavkaKonec();
+    void nasednoutNaSkate();
+    void sesednoutZeSkate();
+    void nasednoutNaSkate2();
+    void sesednoutZeSkate2();
+    void nasednoutNaSkateRPC();
+    void sesednoutZeSkateRPC();
+    void predniCollider();
 
     // ---- timed actions and counters world objects call ----
     void skrabani();
@@ -294,7 +306,8 @@ class kockaskript : public Component {
     void printerReaction();
     bool warnedMissing_ = false;
     bool endShown_ = false;  // the end screen has paid out
-    bool doubled_ = false;   // the reward doubling has paid out
+    bool carriedBallWasDynamic_ = false;
+    bool doubled_ = false;  // the reward doubling has paid out
 };
 
 // The plain data on Christmas ornaments the cat breaks.

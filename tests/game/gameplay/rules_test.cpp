@@ -428,6 +428,82 @@ TEST_F(Rules, TrampolineCountsEachOnceAndRaisesTheNextJump) {
     EXPECT_GE(l.cat->jumpSpeedNew, 15.0f);
 }
 
+TEST_F(Rules, ATrampolineBouncesTheCatUntilItsTimeRunsOut) {
+    CatLevel l("dum1MPZahrada");
+    ASSERT_TRUE(l.until([&] { return l.controller()->isGrounded(); }, 100));
+    l.cat->skok();  // the bounce needs a jump behind it (the launch window must have run)
+    ASSERT_TRUE(l.until([&] { return !l.cat->skokk; }, 300));
+    GameObject* t = l.prop("Arch27_066_21", "Trampolina");
+    l.enter(t);
+    EXPECT_TRUE(l.cat->trampoline) << "a trampoline switches the bounce on";
+    float highest = 0;
+    int takeOffs = 0;
+    bool wasGrounded = true;
+    for (int i = 0; i < 150; ++i) {  // 3 s
+        l.frames(1);
+        highest = std::max(highest, l.body->position().y);
+        const bool g = l.controller()->isGrounded();
+        if (wasGrounded && !g) ++takeOffs;
+        wasGrounded = g;
+    }
+    EXPECT_GT(highest, 1.5f) << "bounces from 15..24 m/s";
+    EXPECT_GE(takeOffs, 1);
+    l.frames(60);  // past trampolineKonec (4 s)
+    EXPECT_FALSE(l.cat->trampoline);
+    l.cat->trampoline = true;
+    l.enter(l.floor);  // stepping onto the floor ends it at once
+    EXPECT_FALSE(l.cat->trampoline);
+}
+
+TEST_F(Rules, TheSkateboardGetsOnAndOffWhereTheCatStands) {
+    CatLevel l("ZabavniPark");
+    l.frames(1);
+    l.cat->skateTlacitka = {l.object("getOn", false), l.object("getOff", false)};
+    GameObject* under = l.object("boardUnder", false);
+    l.cat->skateObjekty = {under, nullptr};
+    GameObject* board = l.prop("board", "skate1");
+    board->setPosition({3, 0, 3});
+    l.enter(board);
+    l.cat->nasednoutNaSkate();
+    EXPECT_TRUE(l.cat->naSkatu);
+    EXPECT_TRUE(under->activeSelf());
+    EXPECT_FALSE(board->activeSelf());
+    EXPECT_FALSE(l.cat->skateTlacitka[0]->activeSelf());
+    EXPECT_TRUE(l.cat->skateTlacitka[1]->activeSelf());
+    EXPECT_FLOAT_EQ(l.joystick->axisSpeed("Vertical"), 2.0f);
+    l.cat->pohyb();  // the riding pose stays
+    EXPECT_FALSE(l.anim->getBool("pohyb"));
+
+    l.body->setPositionAndRotation({-2, 0.1f, 4}, quatFromEuler({0, 90, 0}));
+    l.cat->sesednoutZeSkate();
+    EXPECT_FALSE(l.cat->naSkatu);
+    EXPECT_FALSE(under->activeSelf());
+    EXPECT_TRUE(board->activeSelf());
+    EXPECT_NEAR(glm::distance(board->position(), Vec3(-2, 0.1f, 4)), 0, 1e-4);
+    EXPECT_NEAR(board->eulerAngles().y, 90, 1e-3);
+    EXPECT_FLOAT_EQ(l.joystick->axisSpeed("Vertical"), 1.2f);
+
+    // The online variants are plain operations that wait for a known board tag.
+    board->setPosition({8, -20, 8});  // out of the cat's reach, so no contact offers it again
+    l.cat->SkateName = "Zadnyskate";
+    l.cat->nasednoutNaSkate2();
+    l.frames(30);
+    EXPECT_TRUE(l.cat->naSkatu) << "set before the tag check";
+    EXPECT_TRUE(board->activeSelf()) << "an unknown tag does nothing more";
+    l.cat->naSkatu = false;
+    l.cat->SkateName = "skate1";
+    l.frames(30);
+    EXPECT_TRUE(l.cat->naSkatu);
+    EXPECT_FALSE(board->activeSelf());
+    l.cat->SkateRPCStart = false;
+    l.cat->sesednoutZeSkate2();
+    l.frames(30);
+    EXPECT_FALSE(l.cat->naSkatu);
+    EXPECT_TRUE(board->activeSelf());
+    EXPECT_NEAR(glm::distance(l.cat->PoziceSkatuVector, board->position()), 0, 1e-4);
+    EXPECT_LT(glm::distance(board->position(), l.body->position()), 0.5f) << "put where the cat got off";
+}
+
 TEST_F(Rules, CarouselCarriesAndLeansTheCatUntilItLeaves) {
     CatLevel l("ZabavniPark");
     l.cat->kocka = l.body;

@@ -39,13 +39,21 @@ struct StandInCat : Component {
     void Food() { catCalls().push_back("Food"); }
     void rozbitMonitor() { catCalls().push_back("rozbitMonitor"); }
     void cedulee() { catCalls().push_back("cedulee"); }
+    void odmenaVanoce() { catCalls().push_back("odmenaVanoce"); }
+    void zapalitSklad() { catCalls().push_back("zapalitSklad"); }
+    void BallFontana() { catCalls().push_back("BallFontana"); }
+    void BallSlide() { catCalls().push_back("BallSlide"); }
     static void reflect(TypeBuilder<StandInCat>& t) {
         t.op("odmena", &StandInCat::odmena)
             .op("odmenaTV", &StandInCat::odmenaTV)
             .op("pridatVazy", &StandInCat::pridatVazy)
             .op("Food", &StandInCat::Food)
             .op("rozbitMonitor", &StandInCat::rozbitMonitor)
-            .op("cedulee", &StandInCat::cedulee);
+            .op("cedulee", &StandInCat::cedulee)
+            .op("odmenaVanoce", &StandInCat::odmenaVanoce)
+            .op("zapalitSklad", &StandInCat::zapalitSklad)
+            .op("BallFontana", &StandInCat::BallFontana)
+            .op("BallSlide", &StandInCat::BallSlide);
     }
 };
 
