@@ -29,6 +29,7 @@
 #include "game/foundation/register.hpp"
 #include "game/gameplay/level_tables.hpp"
 #include "game/gameplay/register.hpp"
+#include "game/publisher/area_ad_mgr.hpp"
 #include "game/publisher/register.hpp"
 #include "game/world/register.hpp"
 
@@ -92,7 +93,8 @@ bool applySettings(const std::filesystem::path& file, std::string& error) {
     return text("storeWebPrefix", [](std::string v) { platform::setStoreWebPrefix(std::move(v)); }) &&
            text("storeSearchWebPrefix",
                 [](std::string v) { platform::setStoreSearchWebPrefix(std::move(v)); }) &&
-           text("paidEditionAddress", [](std::string v) { game::setPaidEditionAddress(std::move(v)); });
+           text("paidEditionAddress", [](std::string v) { game::setPaidEditionAddress(std::move(v)); }) &&
+           text("geolocationHost", [](std::string v) { game::AreaAdMgr::setGeolocationHost(v); });
 }
 }  // namespace
 

@@ -12,6 +12,12 @@ void HostEventByAnd::onEnable() {
     if (HostEventByAndMgr* mgr = HostEventByAndMgr::Ins()) mgr->registerWithHost();
 }
 
+bool HostEventByAnd::canShowAd() {
+    const clock::CivilTime release{2024, 8, 10, 19, 0, 0, 0, 6};
+    const clock::CivilTime now = clock::localNow();
+    return now.plainSeconds() * 1000 + now.millis > release.plainSeconds() * 1000;
+}
+
 void HostEventByAnd::reflect(TypeBuilder<HostEventByAnd>& t) {
     t.field("ue", &HostEventByAnd::ue);
 }

@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/events.hpp"
+#include "engine/services/clock.hpp"
 
 namespace hc::game {
 
@@ -14,6 +15,9 @@ class HostEventByAnd : public Component {
 
     // Every enable: fetch (or create) the manager and run its registration.
     void onEnable() override;
+
+    // Whether the release moment (2024-08-10 19:00:00 on the device's clock) has passed.
+    static bool canShowAd();
 
     static void reflect(TypeBuilder<HostEventByAnd>& t);
 };

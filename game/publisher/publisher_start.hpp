@@ -1,7 +1,7 @@
 #pragma once
-// Placed on the launch scene: brings up the host bridge and the host event manager before
-// anything can ask for an ad, so every request of the session reaches the host. Both live on
-// persistent objects and outlast the launch scene.
+// Placed on the launch scene: brings up the host bridge, the host event manager and the
+// advertising gate before anything can ask for an ad, so every request of the session reaches
+// the host. All live on persistent objects and outlast the launch scene.
 #include "engine/core/engine.hpp"
 
 namespace hc::game {

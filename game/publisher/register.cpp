@@ -1,6 +1,7 @@
 #include "game/publisher/register.hpp"
 
 #include "game/publisher/adss.hpp"
+#include "game/publisher/area_ad_mgr.hpp"
 #include "game/publisher/host_element.hpp"
 #include "game/publisher/host_event.hpp"
 #include "game/publisher/publisher_start.hpp"
@@ -11,6 +12,7 @@ namespace hc::game {
 void registerPublisherTypes() {
     registerType<HostElement>("HostElement");
     registerType<ADSS>("ADSS");
+    registerType<AreaAdMgr>("AreaAdMgr");
     registerType<HostEventByAnd>("HostEventByAnd");
     registerType<HostEventByAndMgr>("HostEventByAndMgr");
     registerType<JL2SpeedUp>("JL2SpeedUp");

@@ -168,6 +168,10 @@ TEST_F(FirstHouse, TheLaunchScreensLeadIntoTheFirstHouse) {
     // The launch brought up the host bridge and the host event manager, and both lived on.
     EXPECT_NE(object(d, "ADSS"), nullptr);
     EXPECT_NE(object(d, "HostEventByAndMgr"), nullptr);
+    const Json* gate = fields(d, "AreaAdMgr", "AreaAdMgr");
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ((*gate)["gotSpecialDayInfo"], true);
+    EXPECT_EQ((*gate)["禁区判断"], false) << "no geolocation host is set, so nothing was asked";
     bool registered = false;
     for (auto& c : d["hostCalls"])
         registered = registered || (c["method"] == "SetHostEvent" && c["args"][0] == "HostEventByAndMgr");
