@@ -105,6 +105,9 @@ class CatLevel {
         addAudio(e, false);
         e.activeScene().name = scene;
         e.time().fixedDeltaTime = kDt;
+        // Scene loads are prepared when asked and applied by the next frame, as in a headless
+        // run, so a test meets a level change at the same frame however busy the machine is.
+        e.setSynchronousLoads(true);
 
         floor = e.createObject("floor");
         floor->setTag("podlaha");
