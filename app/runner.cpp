@@ -189,7 +189,7 @@ void ReplayRunner::stepFrame() {
 }
 
 void ReplayRunner::runUntil(double t) {
-    while (simTime() + dt_ * 0.5 < t && !engine_.quitRequested()) stepFrame();
+    while (simTime() + dt_ * 0.5 < t && !halted()) stepFrame();
 }
 
 bool ReplayRunner::run(const ReplayCommand& c, std::string& error) {
@@ -272,7 +272,7 @@ bool ReplayRunner::run(const ReplayCommand& c, std::string& error) {
     } else if (c.verb == "wait") {
         runUntil(simTime() + c.number);
     } else if (c.verb == "frames") {
-        for (long i = 0, n = static_cast<long>(c.number); i < n && !engine_.quitRequested(); ++i) stepFrame();
+        for (long i = 0, n = static_cast<long>(c.number); i < n && !halted(); ++i) stepFrame();
     } else if (c.verb == "pointer") {
         double x, y;
         if (!parseNumber(a[0], x) || !parseNumber(a[1], y)) {
@@ -364,12 +364,28 @@ int playReplay(Engine& e, const RunOptions& o, const std::vector<ReplayCommand>&
     std::string err;
     for (auto& c : commands) {
         if (e.quitRequested()) break;
-        if (!runner.run(c, err)) {
+        const bool ok = runner.run(c, err);
+        if (runner.stopsOnLoadFailure() && !e.loadFailures().empty()) {
+            std::cerr << "housecat: " << o.replay.string() << ":" << c.line << ": a scene change failed\n";
+            runner.stepFrame();  // a refusal made by this line is handled at the frame's end
+            return reportLoadFailures(e, runner);
+        }
+        if (!ok) {
             std::cerr << "housecat: " << o.replay.string() << ":" << c.line << ": " << err << "\n";
             return kFailed;
         }
     }
     return kOk;
+}
+
+int reportLoadFailures(Engine& e, ReplayRunner& runner) {
+    if (e.loadFailures().empty()) return kOk;
+    // The game goes back to a scene that works; the dump should show it there.
+    for (int i = 0; i < 8 && e.loadPending() && !e.quitRequested(); ++i) runner.stepFrame();
+    for (const LoadFailure& f : e.loadFailures())
+        std::cerr << "housecat: scene \"" << f.scene << "\" could not be loaded (from \"" << f.from
+                  << "\"): " << f.reason << "\n";
+    return kContentError;
 }
 
 int writeDump(Engine& e, const std::string& dest) {
@@ -411,13 +427,14 @@ int runHeadless(const RunOptions& o) {
     int status = playReplay(e, o, commands, runner);
     if (status == kOk) {
         if (o.frames) {
-            while (static_cast<int64_t>(e.time().frameCount) < *o.frames && !e.quitRequested())
+            while (static_cast<int64_t>(e.time().frameCount) < *o.frames && !runner.halted())
                 runner.stepFrame();
         } else if (o.seconds) {
             runner.runUntil(*o.seconds);
         } else if (commands.empty()) {
             runner.runUntil(1.0);
         }
+        status = reportLoadFailures(e, runner);
     }
 
     if (!o.dump.empty() && writeDump(e, o.dump) != kOk) return kFailed;

@@ -62,10 +62,18 @@ class ReplayRunner {
     void stepFrame();
     void runUntil(double simTime);
     double simTime() const { return engine_.time().unscaledTime; }
+    // A quit, or (headless) a failed scene change: the run goes no further. In a window the
+    // player sees the notice and plays on; the exit status still tells.
+    bool halted() const {
+        return engine_.quitRequested() || (stopOnLoadFailure_ && !engine_.loadFailures().empty());
+    }
+    void setStopOnLoadFailure(bool on) { stopOnLoadFailure_ = on; }
+    bool stopsOnLoadFailure() const { return stopOnLoadFailure_; }
 
   private:
     Engine& engine_;
     double dt_;
+    bool stopOnLoadFailure_ = true;
 };
 
 // Shared by the headless and the windowed runs: load the first scene (--scene, else build
@@ -75,6 +83,9 @@ int startFirstScene(Engine& e, const RunOptions& o, ReplayRunner& runner);
 int playReplay(Engine& e, const RunOptions& o, const std::vector<ReplayCommand>& commands,
                ReplayRunner& runner);
 int writeDump(Engine& e, const std::string& dest);
+// After a failed scene change: lets the fallback scene arrive, prints every failure and
+// returns kContentError; kOk when no change failed.
+int reportLoadFailures(Engine& e, ReplayRunner& runner);
 
 // The end-of-run document: scene, frames, time, objects with fields, labels, host calls, log.
 Json makeDump(Engine& e);

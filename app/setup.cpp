@@ -26,6 +26,7 @@
 #include "engine/services/profile_store.hpp"
 #include "engine/spline/spline_components.hpp"
 #include "engine/ui/widgets.hpp"
+#include "game/foundation/load_failure.hpp"
 #include "game/foundation/register.hpp"
 #include "game/gameplay/level_tables.hpp"
 #include "game/gameplay/register.hpp"
@@ -163,6 +164,7 @@ bool GameSession::open(const RunOptions& o, std::string& error) {
     engine_->setBuildList(build);
     engine_->setSceneSource(content_->makeSource());
     engine_->time().fixedDeltaTime = 0.02f;
+    game::handleFailedSceneChanges(*engine_);
 
     // The desktop host stands in for the ad network on screen; headless replays meet the same
     // reward video and can watch it to the end or close it.

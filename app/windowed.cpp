@@ -233,6 +233,7 @@ int runWindowed(const RunOptions& o) {
         resize(window->size(), window->drawableSize());
 
         ReplayRunner runner(e, o.fixedDt);
+        runner.setStopOnLoadFailure(false);
         if (int rc = startFirstScene(e, o, runner); rc != kOk) return rc;
         status = playReplay(e, o, commands, runner);
 
@@ -289,6 +290,8 @@ int runWindowed(const RunOptions& o) {
                 status = kFailed;
             }
         }
+        // A failed scene change was shown to the player; the exit status says so too.
+        if (status == kOk) status = reportLoadFailures(e, runner);
         if (!o.dump.empty() && writeDump(e, o.dump) != kOk) status = kFailed;
         if (!scripted) {
             if (std::string why = saveWindowSize(settings, window->size()); !why.empty())

@@ -398,6 +398,8 @@ std::shared_ptr<AsyncOperation> Engine::loadSceneAsync(std::string_view name) {
 std::shared_ptr<AsyncOperation> Engine::loadScene(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= static_cast<int>(build_.size())) {
         log::error("scene load refused: build position {} is not in the build", buildIndex);
+        recordLoadFailure("#" + std::to_string(buildIndex),
+                          "build position " + std::to_string(buildIndex) + " is not in the build list");
         return nullptr;
     }
     return beginLoad(build_[static_cast<size_t>(buildIndex)], false);
@@ -406,6 +408,8 @@ std::shared_ptr<AsyncOperation> Engine::loadScene(int buildIndex) {
 std::shared_ptr<AsyncOperation> Engine::loadSceneAsync(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= static_cast<int>(build_.size())) {
         log::error("scene load refused: build position {} is not in the build", buildIndex);
+        recordLoadFailure("#" + std::to_string(buildIndex),
+                          "build position " + std::to_string(buildIndex) + " is not in the build list");
         return nullptr;
     }
     return beginLoad(build_[static_cast<size_t>(buildIndex)], true);
@@ -414,6 +418,7 @@ std::shared_ptr<AsyncOperation> Engine::loadSceneAsync(int buildIndex) {
 std::shared_ptr<AsyncOperation> Engine::beginLoad(std::string_view name, bool async) {
     if (buildIndexOf(name) < 0) {
         log::error("scene load refused: \"{}\" is not in the build", name);
+        recordLoadFailure(name, "not in the build list");
         return nullptr;
     }
     if (!source_) {
@@ -463,6 +468,7 @@ void Engine::applyPendingLoad() {
         lastLoadError_ = *load->error;
         log::error("scene \"{}\" could not be loaded: {}", load->name, lastLoadError_);
         load->op->finish(false);
+        recordLoadFailure(load->name, lastLoadError_);
         return;
     }
     lastLoadError_.clear();
@@ -479,6 +485,20 @@ void Engine::applyPendingLoad() {
     log::info("scene \"{}\" loaded", active_->name);
     const std::string loaded = active_->name;
     notifyAll([&](Component& c) { c.onSceneLoaded(loaded); });
+}
+
+void Engine::recordLoadFailure(std::string_view name, std::string reason) {
+    // Only a change away from a running scene; the first scene's load is the caller's to report.
+    if (active_->name.empty()) return;
+    loadFailures_.push_back({std::string(name), active_->name, std::move(reason)});
+}
+
+void Engine::handleLoadFailures() {
+    // Index, not iterator: a handler's own load may fail and add to the list.
+    while (loadFailuresHandled_ < loadFailures_.size()) {
+        LoadFailure f = loadFailures_[loadFailuresHandled_++];
+        if (loadFailureHandler_) loadFailureHandler_(*this, f);
+    }
 }
 
 void Engine::notifyAll(const std::function<void(Component&)>& hook) {
@@ -571,6 +591,7 @@ void Engine::frame(float realDt) {
     deliverMessages();
     flushDestroys();
     applyPendingLoad();
+    handleLoadFailures();
     for (auto& s : subsystems_) s->endFrame();
     compactLists();
 }

@@ -71,6 +71,14 @@ class Subsystem {
     virtual void dump(Json& /*out*/) {}
 };
 
+// A scene change that did not happen: the scene asked for, the scene the game was in, and why
+// (the file and the reason, or that the build has no such scene).
+struct LoadFailure {
+    std::string scene;
+    std::string from;
+    std::string reason;
+};
+
 struct TimeState {
     double time = 0, unscaledTime = 0, fixedTime = 0, realtimeSinceStartup = 0;
     float deltaTime = 0, unscaledDeltaTime = 0;
@@ -139,6 +147,12 @@ class Engine {
     // meets every load at the same frame whatever the machine's speed (headless runs).
     void setSynchronousLoads(bool on) { syncLoads_ = on; }
     bool synchronousLoads() const { return syncLoads_; }
+    // Scene changes that failed (a load asked for while a scene was running, refused or not
+    // prepared). The handler runs between frames, once per failure, after the failure is
+    // recorded; it may ask for another load.
+    using LoadFailureHandler = std::function<void(Engine&, const LoadFailure&)>;
+    void setLoadFailureHandler(LoadFailureHandler h) { loadFailureHandler_ = std::move(h); }
+    const std::vector<LoadFailure>& loadFailures() const { return loadFailures_; }
 
     // ---- frame ----
     void frame(float realDeltaSeconds);
@@ -219,6 +233,8 @@ class Engine {
 
     std::shared_ptr<AsyncOperation> beginLoad(std::string_view name, bool async);
     void applyPendingLoad();
+    void recordLoadFailure(std::string_view name, std::string reason);
+    void handleLoadFailures();
     void runPendingStarts();
     void runHookList(int list, void (Component::*hook)());
     void runInvokes();
@@ -245,6 +261,9 @@ class Engine {
     std::unique_ptr<SceneSource> source_;
     std::unique_ptr<PendingLoad> pending_;
     std::string lastLoadError_;
+    std::vector<LoadFailure> loadFailures_;
+    size_t loadFailuresHandled_ = 0;
+    LoadFailureHandler loadFailureHandler_;
 
     std::vector<Component*> lists_[4];
     std::vector<Component*> startQueue_;

@@ -1,6 +1,7 @@
 #include "game/foundation/register.hpp"
 
 #include "game/foundation/get_memory.hpp"
+#include "game/foundation/load_failure.hpp"
 #include "game/foundation/loading.hpp"
 #include "game/foundation/music_player.hpp"
 
@@ -9,6 +10,7 @@ namespace hc::game {
 void registerFoundationTypes() {
     registerType<GetMemory>("GetMemory");
     registerType<Loading>("Loading");
+    registerType<LoadNotice>("LoadNotice");
     registerType<MusicPlayer>("MusicPlayer");
 }
 

@@ -270,5 +270,26 @@ TEST_F(FirstHouse, TheHostIsAskedForAnInterstitialAtPauseLevelEndAndNextLevel) {
     EXPECT_EQ((*bridge)["components"][0]["type"], "ADSS");
 }
 
+TEST_F(FirstHouse, ADamagedLevelFileSendsThePlayerBackToTheMenuAndTheRunFails) {
+    // The game's own content, with the first house damaged.
+    const fs::path content = dir / "content";
+    fs::copy(HC_SOURCE_DIR "/content", content, fs::copy_options::recursive);
+    std::ofstream(content / "scenes" / "dum1.json") << R"({"objects": [{"name": "Hall", "colour": 1}]})";
+    const fs::path dumpFile = dir / "dump.json";
+    RunResult r = housecat(
+        {"--headless", "--content", content.string(), "--replay", (kReplays / "start_to_dum1.txt").string(),
+         "--profile", profile.string(), "--seed", "7", "--dump", dumpFile.string()},
+        dir);
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("scenes/dum1.json: /objects/0/colour: unknown key"), std::string::npos) << r.err;
+    Json d = Json::parse(readFile(dumpFile), nullptr, false);
+    ASSERT_TRUE(d.is_object());
+    EXPECT_EQ(d["scene"], "menu");
+    const Json* notice = label(d, "Load Failure Notice/Card/Text");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ((*notice)["active"], true);
+    EXPECT_EQ((*object(d, "Canvas/Play"))["active"], true) << "a fresh menu, not one stuck loading";
+}
+
 }  // namespace
 }  // namespace hc
