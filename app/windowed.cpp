@@ -122,8 +122,12 @@ bool InputPump::handle(const WindowEvent& ev) {
     if (const auto* m = std::get_if<MouseMoveEvent>(&ev)) {
         // Mouse events the system makes up from fingers would press things twice.
         if (!m->fromTouch) pointer_.push_back({toDrawable(m->position), std::nullopt});
+        if (!m->fromTouch && lookHeld_) look_ += m->delta;
     } else if (const auto* b = std::get_if<MouseButtonEvent>(&ev)) {
         if (!b->fromTouch && b->button == 1) pointer_.push_back({toDrawable(b->position), b->down});
+        if (!b->fromTouch && b->button == 3) lookHeld_ = b->down;
+    } else if (const auto* w = std::get_if<MouseWheelEvent>(&ev)) {
+        wheel_ += w->delta.y;
     } else if (const auto* t = std::get_if<TouchEvent>(&ev)) {
         const glm::vec2 pos = t->position * drawable_;
         auto it = fingers_.find(t->finger);
@@ -150,6 +154,12 @@ bool InputPump::handle(const WindowEvent& ev) {
 }
 
 void InputPump::applyFrame() {
+    // A hundred pixels of mouse make one unit of axis; a wheel notch is one unit.
+    Input::setAxis("Mouse X", look_.x / 100.0f);
+    Input::setAxis("Mouse Y", look_.y / 100.0f);
+    Input::setAxis("Mouse ScrollWheel", wheel_);
+    look_ = glm::vec2(0.0f);
+    wheel_ = 0.0f;
     // Moves up to and including one press or release; the rest waits for the next frame.
     while (!pointer_.empty()) {
         PointerStep s = pointer_.front();

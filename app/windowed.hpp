@@ -57,6 +57,11 @@ class InputPump {
     std::deque<PointerStep> pointer_;
     std::deque<TouchStep> touches_;
     std::map<int64_t, int> fingers_;  // system finger id -> our touch id
+    // Camera look: mouse moves while the right button is held, and the wheel, gathered over
+    // a frame and handed over as the "Mouse X", "Mouse Y" and "Mouse ScrollWheel" axes.
+    bool lookHeld_ = false;
+    glm::vec2 look_{0.0f};
+    float wheel_ = 0.0f;
 };
 
 // Runs the game in a window until it is closed or the game quits. Scripted captures:

@@ -157,6 +157,19 @@ namespace Physics {
 bool linecast(const Vec3& from, const Vec3& to, RaycastHit* hit = nullptr, uint32_t layerMask = 0xffffffffu);
 bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit = nullptr, float maxDistance = 1e6f,
              uint32_t layerMask = 0xffffffffu);
+// What a camera may rest against: static and kinematic colliders only (no dynamic props,
+// no character controllers, no triggers).
+struct SolidQuery {
+    uint32_t layerMask = 0xffffffffu;
+    bool hitDynamic = false;
+    bool hitControllers = false;
+    const GameObject* ignoreTree = nullptr;  // this object and everything under it
+};
+// First hit of a sphere swept from `from` to `to` (distance: how far its centre got).
+bool spherecast(const Vec3& from, const Vec3& to, float radius, RaycastHit* hit = nullptr,
+                const SolidQuery& query = {});
+// Every hit on the segment, nearest first, ignoring triggers.
+std::vector<RaycastHit> linecastAll(const Vec3& from, const Vec3& to, const SolidQuery& query = {});
 // Layers whose objects never touch each other.
 void ignoreLayerCollision(int a, int b, bool ignore = true);
 Vec3 gravity();

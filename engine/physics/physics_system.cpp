@@ -673,6 +673,44 @@ bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit, float m
     if (h && hit) *hit = *h;
     return h.has_value();
 }
+namespace {
+void skipTree(physics::QueryFilter& f, const GameObject* root) {
+    if (!root) return;
+    f.skipShape = [root](std::uint64_t shapeUser) {
+        const Collider* c = unpack<Collider>(shapeUser);
+        for (const GameObject* g = c ? c->gameObject() : nullptr; g; g = g->parent())
+            if (g == root) return true;
+        return false;
+    };
+}
+}  // namespace
+bool spherecast(const Vec3& from, const Vec3& to, float radius, RaycastHit* hit, const SolidQuery& query) {
+    PhysicsSystem* s = sys();
+    if (!s) return false;
+    s->sync();
+    physics::QueryFilter f;
+    f.layerMask = query.layerMask;
+    f.hitDynamic = query.hitDynamic;
+    f.hitControllers = query.hitControllers;
+    skipTree(f, query.ignoreTree);
+    auto h = s->toHit(s->world.sphereCast(from, to, radius, f));
+    if (h && hit) *hit = *h;
+    return h.has_value();
+}
+std::vector<RaycastHit> linecastAll(const Vec3& from, const Vec3& to, const SolidQuery& query) {
+    std::vector<RaycastHit> out;
+    PhysicsSystem* s = sys();
+    if (!s) return out;
+    s->sync();
+    physics::QueryFilter f;
+    f.layerMask = query.layerMask;
+    f.hitDynamic = query.hitDynamic;
+    f.hitControllers = query.hitControllers;
+    skipTree(f, query.ignoreTree);
+    for (const auto& h : s->world.lineCastAll(from, to, f))
+        if (auto r = s->toHit(h)) out.push_back(*r);
+    return out;
+}
 void ignoreLayerCollision(int a, int b, bool ignore) {
     if (PhysicsSystem* s = sys()) s->world.setLayersCollide(a, b, !ignore);
 }

@@ -939,17 +939,21 @@ const std::vector<ContactEvent>& World::step(float dt) {
 
 namespace {
 
+bool passesFilter(const QueryFilter& filter, const btBroadphaseProxy* p) {
+    const Proxy* x = proxyOf(static_cast<const btCollisionObject*>(p->m_clientObject));
+    if (!x || x->children.empty()) return false;
+    if (!((filter.layerMask >> x->body->layer) & 1u)) return false;
+    if (x->sensor && !filter.hitTriggers) return false;
+    if (!filter.hitDynamic && x->body->type == BodyType::Dynamic) return false;
+    if (!filter.hitControllers && x->body->controller) return false;
+    return !(filter.ignore && x->body->id == filter.ignore);
+}
+
 struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
     RayCallback(const btVector3& from, const btVector3& to, const QueryFilter& f)
         : ClosestRayResultCallback(from, to), filter(f) {}
 
-    bool needsCollision(btBroadphaseProxy* p) const override {
-        const Proxy* x = proxyOf(static_cast<const btCollisionObject*>(p->m_clientObject));
-        if (!x || x->children.empty()) return false;
-        if (!((filter.layerMask >> x->body->layer) & 1u)) return false;
-        if (x->sensor && !filter.hitTriggers) return false;
-        return !(filter.ignore && x->body->id == filter.ignore);
-    }
+    bool needsCollision(btBroadphaseProxy* p) const override { return passesFilter(filter, p); }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -960,7 +964,96 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
     int child = -1;
 };
 
+bool skipped(const QueryFilter& filter, const btCollisionObject* o, int child) {
+    if (!filter.skipShape) return false;
+    const Proxy* x = proxyOf(o);
+    const Shape* s = x ? childShape(*x, child) : nullptr;
+    return s && filter.skipShape(s->desc.userId);
+}
+
+struct AllRayCallback : btCollisionWorld::AllHitsRayResultCallback {
+    AllRayCallback(const btVector3& from, const btVector3& to, const QueryFilter& f)
+        : AllHitsRayResultCallback(from, to), filter(f) {}
+    bool needsCollision(btBroadphaseProxy* p) const override { return passesFilter(filter, p); }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        if (skipped(filter, r.m_collisionObject, child)) return m_closestHitFraction;
+        children.push_back(child);
+        return AllHitsRayResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+    QueryFilter filter;
+    std::vector<int> children;
+};
+
+struct SphereCallback : btCollisionWorld::ClosestConvexResultCallback {
+    SphereCallback(const btVector3& from, const btVector3& to, const QueryFilter& f)
+        : ClosestConvexResultCallback(from, to), filter(f) {}
+    bool needsCollision(btBroadphaseProxy* p) const override { return passesFilter(filter, p); }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        const int hitChild = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        if (skipped(filter, r.m_hitCollisionObject, hitChild)) return m_closestHitFraction;
+        child = hitChild;
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+    QueryFilter filter;
+    int child = -1;
+};
+
+RayHit makeHit(const btCollisionObject* o, int child, glm::vec3 point, glm::vec3 normal, float distance) {
+    const Proxy* x = proxyOf(o);
+    RayHit hit;
+    hit.point = point;
+    hit.normal = glm::length(normal) > 1e-6f ? glm::normalize(normal) : glm::vec3(0, 1, 0);
+    hit.distance = distance;
+    hit.body = x->body->id;
+    hit.userId = x->body->userId;
+    if (const Shape* s = childShape(*x, child)) hit.shapeUserId = s->desc.userId;
+    hit.trigger = x->sensor;
+    return hit;
+}
+
 }  // namespace
+
+std::optional<RayHit> World::sphereCast(glm::vec3 from, glm::vec3 to, float radius,
+                                        const QueryFilter& filter) const {
+    WorldImpl& w = *impl_;
+    if (!finite(from) || !finite(to) || !std::isfinite(radius) || radius <= 0.0f) {
+        w.fail("sphereCast: end points must be finite and the radius positive");
+        return std::nullopt;
+    }
+    const float length = glm::length(to - from);
+    if (length < 1e-6f) return std::nullopt;
+    w.refreshAabbs();
+    const btSphereShape sphere(radius);
+    const btTransform a(btQuaternion::getIdentity(), toBt(from));
+    const btTransform b(btQuaternion::getIdentity(), toBt(to));
+    SphereCallback cb(a.getOrigin(), b.getOrigin(), filter);
+    w.world.convexSweepTest(&sphere, a, b, cb, 0.0f);
+    if (!cb.hasHit()) return std::nullopt;
+    return makeHit(cb.m_hitCollisionObject, cb.child, toGlm(cb.m_hitPointWorld), toGlm(cb.m_hitNormalWorld),
+                   cb.m_closestHitFraction * length);
+}
+
+std::vector<RayHit> World::lineCastAll(glm::vec3 from, glm::vec3 to, const QueryFilter& filter) const {
+    WorldImpl& w = *impl_;
+    std::vector<RayHit> hits;
+    if (!finite(from) || !finite(to)) {
+        w.fail("lineCastAll: end points must be finite");
+        return hits;
+    }
+    const float length = glm::length(to - from);
+    if (length < 1e-6f) return hits;
+    w.refreshAabbs();
+    AllRayCallback cb(toBt(from), toBt(to), filter);
+    w.world.rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
+    for (int i = 0; i < cb.m_collisionObjects.size(); ++i)
+        hits.push_back(makeHit(cb.m_collisionObjects[i], cb.children[static_cast<std::size_t>(i)],
+                               toGlm(cb.m_hitPointWorld[i]), toGlm(cb.m_hitNormalWorld[i]),
+                               cb.m_hitFractions[i] * length));
+    std::sort(hits.begin(), hits.end(),
+              [](const RayHit& a, const RayHit& b) { return a.distance < b.distance; });
+    return hits;
+}
 
 std::optional<RayHit> World::lineCast(glm::vec3 from, glm::vec3 to, const QueryFilter& filter) const {
     WorldImpl& w = *impl_;

@@ -12,6 +12,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -150,7 +151,11 @@ struct RayHit {
 struct QueryFilter {
     std::uint32_t layerMask = 0xFFFFFFFFu;  // bit n: hit bodies on layer n
     bool hitTriggers = false;
-    BodyId ignore;  // optional body the query passes through
+    BodyId ignore;               // optional body the query passes through
+    bool hitDynamic = true;      // dynamic bodies
+    bool hitControllers = true;  // character controllers
+    // Shapes (by user id) the sphere and all-hits casts pass through, e.g. a whole object tree.
+    std::function<bool(std::uint64_t shapeUserId)> skipShape;
 };
 
 class World {
@@ -248,6 +253,13 @@ class World {
     // First hit along `direction` (need not be unit length) within maxDistance.
     std::optional<RayHit> rayCast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                   const QueryFilter& filter = {}) const;
+
+    // First hit of a sphere of `radius` swept from `from` to `to`; `distance` is how far its
+    // centre travelled. Shapes the sphere already overlaps at `from` are not reported.
+    std::optional<RayHit> sphereCast(glm::vec3 from, glm::vec3 to, float radius,
+                                     const QueryFilter& filter = {}) const;
+    // Every hit on the segment, nearest first (one per shape).
+    std::vector<RayHit> lineCastAll(glm::vec3 from, glm::vec3 to, const QueryFilter& filter = {}) const;
 
     // Why the last rejected call was rejected.
     const std::string& lastError() const;

@@ -361,6 +361,48 @@ TEST_F(Queries, RayCastHonoursDirectionAndDistance) {
     EXPECT_FALSE(w.lastError().empty());
 }
 
+TEST_F(Queries, SphereCastStopsARadiusShortAndPassesGapsTheSphereFits) {
+    auto hit = w.sphereCast({0, 0, 0}, {10, 0, 0}, 0.25f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->userId, 2u);
+    EXPECT_NEAR(hit->distance, 4.25f, 0.02f);
+    // Alongside the near box (it ends at y = 1) a thin ray passes and a fat sphere does not.
+    EXPECT_FALSE(w.lineCast({0, 1.1f, 0}, {6, 1.1f, 0}));
+    EXPECT_TRUE(w.sphereCast({0, 1.1f, 0}, {6, 1.1f, 0}, 0.2f));
+    EXPECT_FALSE(w.sphereCast({0, 1.1f, 0}, {6, 1.1f, 0}, 0.05f));
+
+    // Dynamic bodies and controllers can be left out.
+    World d;
+    box(d, BodyType::Dynamic, {3, 0, 0}, {0.5f, 0.5f, 0.5f}, 7);
+    QueryFilter solidOnly;
+    solidOnly.hitDynamic = false;
+    EXPECT_TRUE(d.sphereCast({0, 0, 0}, {6, 0, 0}, 0.1f));
+    EXPECT_FALSE(d.sphereCast({0, 0, 0}, {6, 0, 0}, 0.1f, solidOnly));
+    ControllerDesc c;
+    c.position = {0, 0, 3};
+    d.createController(c);
+    QueryFilter noControllers;
+    noControllers.hitControllers = false;
+    EXPECT_TRUE(d.sphereCast({0, 0, 0}, {0, 0, 6}, 0.1f));
+    EXPECT_FALSE(d.sphereCast({0, 0, 0}, {0, 0, 6}, 0.1f, noControllers));
+
+    EXPECT_FALSE(w.sphereCast({0, 0, 0}, {1, 0, 0}, 0.0f));
+    EXPECT_FALSE(w.lastError().empty());
+}
+
+TEST_F(Queries, LineCastAllListsEveryShapeNearestFirst) {
+    auto hits = w.lineCastAll({0, 0, 0}, {10, 0, 0});
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].userId, 2u);
+    EXPECT_NEAR(hits[0].distance, 4.5f, 1e-3f);
+    EXPECT_EQ(hits[1].userId, 3u);
+    EXPECT_NEAR(hits[1].distance, 7.3f, 1e-3f);
+    QueryFilter triggers;
+    triggers.hitTriggers = true;
+    EXPECT_EQ(w.lineCastAll({0, 0, 0}, {10, 0, 0}, triggers).size(), 3u);
+    EXPECT_TRUE(w.lineCastAll({0, 0, 0}, {1, 0, 0}).empty());
+}
+
 // Queries see bodies where the last step left them, not where they were before it.
 TEST(World, QueriesSeeBodiesAfterTheStep) {
     World w;

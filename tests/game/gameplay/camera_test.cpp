@@ -32,6 +32,160 @@ TEST(FollowCamera, SettlesBehindAndAboveTheCatAndLooksAtIt) {
     EXPECT_NEAR(camObj->position().x, l.model->position().x - 2.0f, 0.05f);
 }
 
+// A cat's-eye follow camera over the fixture's cat, and walls to back it against.
+struct CameraRig {
+    explicit CameraRig(CatLevel& level) : l(level) {
+        GameObject* g = l.e().createObject("camera");
+        g->setPosition({0, 1, -3});
+        cam = g->addComponent<ThirdPersonCamera2>();
+        cam->distanceAway = 1.6f;
+        cam->distanceUp = 0.5f;
+        cam->lookHeight = 0.15f;
+        cam->smooth = 5;
+        cam->bob = 0;
+    }
+    struct Box {
+        Vec3 centre, half;
+    };
+    GameObject* wall(Vec3 centre, Vec3 half, bool dynamic = false) {
+        GameObject* g = l.e().createObject("wall" + std::to_string(walls.size()));
+        g->setPosition(centre);
+        g->addComponent<BoxCollider>()->size = half * 2.0f;
+        g->addComponent<MeshRenderer>();
+        if (dynamic) g->addComponent<Rigidbody>()->useGravity = false;
+        walls.push_back({centre, half});
+        return g;
+    }
+    Vec3 eye() const { return cam->gameObject()->position(); }
+    Vec3 pivot() const { return l.model->position() + Vec3(0, cam->lookHeight, 0); }
+    // Runs frames and checks each one: the camera's sphere never reaches into a wall and
+    // nothing solid lies between it and the cat.
+    void settle(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            l.frames(1);
+            for (const Box& b : walls) {
+                const Vec3 d = glm::max(glm::abs(eye() - b.centre) - b.half, Vec3(0.0f));
+                ASSERT_GE(glm::length(d), cam->collisionRadius - 0.02f)
+                    << "frame " << i << " eye " << eye().x << " " << eye().y << " " << eye().z;
+            }
+            Physics::SolidQuery notTheCat;
+            notTheCat.ignoreTree = l.body;
+            ASSERT_TRUE(Physics::linecastAll(eye(), pivot(), notTheCat).empty()) << "frame " << i;
+        }
+    }
+    CatLevel& l;
+    ThirdPersonCamera2* cam;
+    std::vector<Box> walls;
+};
+
+TEST(FollowCamera, InACornerItComesInAndRisesButNeverIntoTheWalls) {
+    CatLevel l("dum1");
+    CameraRig rig(l);
+    rig.settle(60);
+    const float open = glm::distance(rig.eye(), rig.pivot());
+    EXPECT_NEAR(open, glm::length(Vec3(0, 0.35f, -1.6f)), 0.05f);  // nothing in the way: full reach
+
+    // Walls 3 m high close behind the cat and to its left.
+    rig.wall({0, 1.5f, -0.6f}, {3, 1.5f, 0.1f});
+    rig.wall({-0.6f, 1.5f, 0}, {0.1f, 1.5f, 3});
+    rig.settle(80);
+    EXPECT_GT(rig.eye().z, -0.5f);
+    EXPECT_LT(rig.cam->reach, 0.8f);
+    EXPECT_GT(rig.eye().y, rig.pivot().y);  // looking down over the cat, not into its back
+    // Turning the cat's back square into the corner and then facing it keeps it clear on
+    // every frame.
+    l.body->setEulerAngles({0, 45, 0});
+    rig.settle(80);
+    l.body->setEulerAngles({0, -135, 0});
+    rig.settle(120);
+    EXPECT_NEAR(glm::distance(rig.eye(), rig.pivot()), open, 0.1f);  // the corner is in front now
+}
+
+TEST(FollowCamera, ADoorwayLetsItThroughAndTheWallBesideItPullsItIn) {
+    CatLevel l("dum1");
+    CameraRig rig(l);
+    // A wall behind the cat with a 0.9 m doorway straight behind it.
+    rig.wall({-1.95f, 1.5f, -0.8f}, {1.5f, 1.5f, 0.1f});
+    rig.wall({1.95f, 1.5f, -0.8f}, {1.5f, 1.5f, 0.1f});
+    rig.settle(80);
+    const float full = glm::length(Vec3(0, 0.35f, -1.6f));
+    EXPECT_NEAR(glm::distance(rig.eye(), rig.pivot()), full, 0.05f);
+    EXPECT_LT(rig.eye().z, -0.9f);  // through to the next room
+
+    l.body->setPosition({1.2f, 0.32f, 0});  // beside the doorway: wall behind
+    rig.settle(80);
+    EXPECT_GT(rig.eye().z, -0.7f);
+    EXPECT_LT(glm::distance(rig.eye(), rig.pivot()), 0.8f);
+    l.body->setPosition({0, 0.32f, 0});  // back in line: it backs out again, gently
+    rig.settle(2);
+    EXPECT_LT(glm::distance(rig.eye(), rig.pivot()), 0.9f);
+    rig.settle(120);
+    EXPECT_NEAR(glm::distance(rig.eye(), rig.pivot()), full, 0.05f);
+}
+
+TEST(FollowCamera, UnderALowShelfItStaysBelowTheBoard) {
+    CatLevel l("dum1");
+    CameraRig rig(l);
+    rig.cam->distanceUp = 0.9f;  // wants to be well above the shelf
+    // A board 0.75 m up reaching 2 m behind the cat.
+    rig.wall({0, 0.8f, -0.8f}, {1.5f, 0.05f, 1.2f});
+    rig.settle(100);
+    EXPECT_LT(rig.eye().y, 0.75f - rig.cam->collisionRadius + 0.02f);
+    EXPECT_GT(glm::distance(rig.eye(), rig.pivot()), 0.25f);
+}
+
+TEST(FollowCamera, ThingsBetweenItAndTheCatFadeAndComeBack) {
+    CatLevel l("dum1");
+    CameraRig rig(l);
+    rig.settle(60);
+    // A pushable box the camera ignores for collision, right in the line of sight.
+    GameObject* box = rig.wall(glm::mix(rig.eye(), rig.pivot(), 0.5f), {0.05f, 0.05f, 0.05f}, true);
+    rig.walls.clear();
+    auto* r = box->getComponent<MeshRenderer>();
+    l.frames(40);
+    EXPECT_NEAR(r->material.color.a, rig.cam->fadeAlpha, 0.05f);
+    EXPECT_TRUE(r->material.transparent);
+    box->setPosition({5, 0.2f, 5});
+    l.frames(60);
+    EXPECT_EQ(r->material.color.a, 1.0f);
+    EXPECT_FALSE(r->material.transparent);
+}
+
+TEST(FollowCamera, MouseStickAndWheelOrbitAndZoomAndARunningCatBringsItBack) {
+    CatLevel l("dum1");
+    CameraRig rig(l);
+    rig.settle(60);
+    Input::setAxis("Mouse X", 0.5f);  // 50 pixels right: 20 degrees
+    l.frames(1);
+    Input::setAxis("Mouse X", 0);
+    EXPECT_FLOAT_EQ(rig.cam->orbitYaw, 20.0f);
+    Input::setAxis("Mouse Y", 0.25f);  // up: the camera dips, unless inverted
+    l.frames(1);
+    EXPECT_FLOAT_EQ(rig.cam->orbitPitch, -10.0f);
+    rig.cam->invertY = true;
+    l.frames(1);
+    EXPECT_FLOAT_EQ(rig.cam->orbitPitch, 0.0f);
+    Input::setAxis("Mouse Y", 0);
+    Input::setAxis("CameraX", 1);  // the right stick turns at its own rate
+    l.frames(10);
+    Input::setAxis("CameraX", 0);
+    EXPECT_NEAR(rig.cam->orbitYaw, 20.0f + 10 * CatLevel::kDt * rig.cam->stickOrbitSpeed, 1e-3f);
+    Input::setAxis("Mouse ScrollWheel", 1);  // a notch away: closer
+    l.frames(2);
+    Input::setAxis("Mouse ScrollWheel", 0);
+    EXPECT_FLOAT_EQ(rig.cam->zoom, 0.8f);
+    rig.settle(100);
+    EXPECT_NEAR(glm::distance(rig.eye(), rig.pivot()), 0.8f * glm::length(Vec3(0, 0.35f, -1.6f)), 0.05f);
+    // Off to the cat's left now, looking past it to the right...
+    EXPECT_LT(rig.eye().x - rig.pivot().x, -0.5f);
+    // ...while standing still it stays there; running, it swings back behind.
+    l.frames(100);
+    EXPECT_GT(rig.cam->orbitYaw, 40.0f);
+    Input::setAxis("Vertical", 1);
+    l.frames(250);
+    EXPECT_LT(std::fabs(rig.cam->orbitYaw), 5.0f);
+}
+
 struct DollyCase {
     const char* scene;
     bool wall;
