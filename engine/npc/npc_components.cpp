@@ -103,15 +103,14 @@ void NpcStateMachine::ensureMachine() {
     core.setPosition(id_, gameObject()->position());
     seenChanges_ = core.changes(id_);
     currentState = std::string(core.stateName(id_));
+    if (core.wantsCache(id_, npc::CachePoint::OnCreate)) rebuildCache();
 }
 
 void NpcStateMachine::start() {
     // Built here rather than at creation so that code which adds the component can fill it
-    // first; anything asking earlier (a finder cache at creation) builds it then.
-    const bool fresh = !npcSystem(gameObject()->engine()).core().contains(id_);
+    // first; anything asking earlier (a patrol route, a finder cache) builds it then.
     ensureMachine();
     npcSystem(gameObject()->engine()).attach(*this);
-    if (fresh) cacheTaggedObjects(npc::CachePoint::OnCreate);
     stateEntered(false);
 }
 

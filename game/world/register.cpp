@@ -1,15 +1,23 @@
 #include "game/world/register.hpp"
 
+#include "engine/npc/npc_components.hpp"
+#include "engine/spline/spline_components.hpp"
+
 #include "game/world/balloon.hpp"
 #include "game/world/destructible.hpp"
 #include "game/world/devices.hpp"
 #include "game/world/falling.hpp"
 #include "game/world/fire_water.hpp"
+#include "game/world/people.hpp"
+#include "game/world/spider.hpp"
 #include "game/world/zones.hpp"
 
 namespace hc::game {
 
 void registerWorldTypes() {
+    // People and spiders stand on the engine's state machines and paths.
+    registerNpcTypes();
+    registerSplineTypes();
     registerType<Destructible>("Destructible");
     registerType<DropSound>("DropSound");
     registerType<Spadnutinazem>("Spadnutinazem");
@@ -31,6 +39,14 @@ void registerWorldTypes() {
     registerType<NotRat>("NotRat");
     registerType<PokudMp>("PokudMp");
     registerType<SelectDifficulty>("SelectDifficulty");
+    registerType<SwichStateAi>("SwichStateAi");
+    registerType<ChangeAnimation>("ChangeAnimation");
+    registerType<CurrentPosition>("CurrentPosition");
+    registerType<CurrentPTrigger>("CurrentPTrigger");
+    registerType<SetPatrolPoints>("SetPatrolPoints");
+    registerType<CachePlayerTagsOnAwake>("CachePlayerTagsOnAwake");
+    registerType<animationON_Off>("animationON_Off");
+    registerType<PavoukLife>("PavoukLife");
 }
 
 }  // namespace hc::game
