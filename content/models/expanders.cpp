@@ -5,6 +5,7 @@
 #include "content/models/accessories.hpp"
 #include "content/models/breakable.hpp"
 #include "content/models/cat.hpp"
+#include "content/models/people.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/render_components.hpp"
 #include "engine/scene/scene_loader.hpp"
@@ -271,6 +272,8 @@ void registerExpanders() {
     ContentLibrary::addExpander("cat_accessories", expandCatAccessories);
     ContentLibrary::addExpander("prop", expandProp);
     ContentLibrary::addExpander("shards", expandShards);
+    ContentLibrary::addExpander("person", people::expandPerson);
+    ContentLibrary::addExpander("spider", people::expandSpider);
 }
 
 }  // namespace hc::content

@@ -8,6 +8,7 @@
 #include "content/models/cat.hpp"
 #include "content/models/cat_clips.hpp"
 #include "content/models/expanders.hpp"
+#include "content/models/people.hpp"
 #include "content/models/props.hpp"
 #include "engine/render/render_components.hpp"
 
@@ -39,6 +40,7 @@ void forEachMesh(const std::function<void(const std::string&, std::function<Mesh
             f(breakable::shardMeshName(n, k), [n, k] { return breakable::makeShard(n, k); });
     }
     for (const std::string& n : props::names()) f(n, [n] { return props::make(n); });
+    for (const std::string& n : people::meshNames()) f(n, [n] { return people::make(n); });
 }
 
 }  // namespace
@@ -49,6 +51,7 @@ void registerModels() {
                               [make = std::move(make)] { return std::make_shared<const Mesh>(make()); });
     });
     registerCatClips();
+    people::registerClips();
     registerExpanders();
 }
 

@@ -178,7 +178,26 @@ void NpcStateMachine::reflect(TypeBuilder<NpcStateMachine>& t) {
         .field("findTag", &NpcStateMachine::findTag)
         .field("cachePoint", &NpcStateMachine::cachePoint)
         .field("currentState", &NpcStateMachine::currentState)
+        .field("watchRadius", &NpcStateMachine::watchRadius)
+        .field("watchPart", &NpcStateMachine::watchPart)
+        .field("watchLimit", &NpcStateMachine::watchLimit)
         .op("ChangeState", &NpcStateMachine::ChangeState);
+}
+
+void NpcStateMachine::watch(const npc::Machines& core) {
+    if (watchRadius <= 0) return;
+    GameObject* part = watchPart.empty() ? gameObject() : gameObject()->find(watchPart);
+    if (!part) return;
+    const auto target = core.nearestCached(id_, watchRadius);
+    if (!target) return;
+    // The yaw that faces the target, in the part's parent frame; the clip keeps the rest.
+    const GameObject* frame = part->parent();
+    const Vec3 local =
+        frame ? frame->inverseTransformPoint(*target) - part->localPosition() : *target - part->position();
+    if (std::abs(local.x) + std::abs(local.z) < 1e-4f) return;
+    const float yaw = std::clamp(glm::degrees(std::atan2(local.x, local.z)), -watchLimit, watchLimit);
+    const Vec3 e = part->localEulerAngles();
+    part->setLocalEulerAngles({e.x, yaw, e.z});
 }
 
 // ---- the agent ----
@@ -271,6 +290,7 @@ void NpcSystem::afterUpdate() {
         NpcStateMachine& m = *r;
         if (!m.isActiveAndEnabled()) continue;
         if (core_.changes(m.id_) != m.seenChanges_) m.stateEntered(true);
+        m.watch(core_);
         auto* agent = m.getComponent<NavAgent>();
         if (!agent || !agent->enabled()) continue;
         const npc::Steering s = core_.steering(m.id_);

@@ -37,6 +37,11 @@ class NpcStateMachine : public Component {
     std::string findTag = "Player";  // what the finder caches
     int cachePoint = 0;              // 0 at creation, 1 on state change, 2 every frame
     std::string currentState;        // runtime: the active state's name
+    // People notice: within this radius of a cached object the part below (a head) turns
+    // to watch it, on top of whatever clip plays. 0: never.
+    float watchRadius = 0;
+    std::string watchPart;
+    float watchLimit = 75;  // degrees either side of straight ahead
 
     std::string_view currentStateName();
     // The first state with exactly this name becomes active; false (and no change) when
@@ -61,6 +66,7 @@ class NpcStateMachine : public Component {
     void ensureMachine();
     void rebuildCache();
     void stateEntered(bool changed);
+    void watch(const npc::Machines& core);
     npc::MachineId id_;
     std::vector<Ref<GameObject>> cached_;
     uint64_t seenChanges_ = 0;

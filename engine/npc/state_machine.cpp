@@ -179,6 +179,19 @@ std::uint64_t Machines::cacheBuilds(MachineId id) const {
     return m ? m->builds : 0;
 }
 
+std::optional<glm::vec3> Machines::nearestCached(MachineId id, float radius) const {
+    const Machine* m = find(id);
+    if (!m) return std::nullopt;
+    std::optional<glm::vec3> best;
+    float bestDistance = radius;
+    for (const glm::vec3& c : m->cached)
+        if (const float d = flatDistance(c, m->position); d <= bestDistance) {
+            bestDistance = d;
+            best = c;
+        }
+    return best;
+}
+
 void Machines::setPosition(MachineId id, glm::vec3 p) {
     if (Machine* m = find(id)) m->position = p;
 }

@@ -13,6 +13,7 @@
 //   walk to the nearest cached object; the others stand.
 // - Operations on an unknown or removed id do nothing and return a default value.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -92,6 +93,8 @@ class Machines {
     void moveCached(MachineId id, std::vector<glm::vec3> positions);
     std::span<const glm::vec3> cached(MachineId id) const;
     std::uint64_t cacheBuilds(MachineId id) const;
+    // The nearest cached object within `radius` on the ground plane, if any.
+    std::optional<glm::vec3> nearestCached(MachineId id, float radius) const;
 
     void setPosition(MachineId id, glm::vec3 p);
     glm::vec3 position(MachineId id) const;
