@@ -31,6 +31,7 @@
 #include "game/gameplay/level_tables.hpp"
 #include "game/gameplay/register.hpp"
 #include "game/publisher/area_ad_mgr.hpp"
+#include "game/publisher/host_elements.hpp"
 #include "game/publisher/register.hpp"
 #include "game/world/register.hpp"
 
@@ -95,7 +96,8 @@ bool applySettings(const std::filesystem::path& file, std::string& error) {
            text("storeSearchWebPrefix",
                 [](std::string v) { platform::setStoreSearchWebPrefix(std::move(v)); }) &&
            text("paidEditionAddress", [](std::string v) { game::setPaidEditionAddress(std::move(v)); }) &&
-           text("geolocationHost", [](std::string v) { game::AreaAdMgr::setGeolocationHost(v); });
+           text("geolocationHost", [](std::string v) { game::AreaAdMgr::setGeolocationHost(v); }) &&
+           text("supportMailDomain", [](std::string v) { game::EmailManager::setMailDomain(std::move(v)); });
 }
 }  // namespace
 

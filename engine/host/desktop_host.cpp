@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.hpp"
+#include "engine/services/prefs.hpp"
 
 namespace hc {
 
@@ -86,12 +87,23 @@ void HostOverlay::close() {
     gameObject()->engine().destroy(gameObject());
 }
 
+void HostOverlay::confirm() {
+    if (kind != ConfirmErase || !gameObject() || gameObject()->isDestroying()) return;
+    Engine& e = gameObject()->engine();
+    log::warn("desktop host: the player confirmed; erasing the local profile");
+    Prefs::deleteAll();
+    e.destroy(gameObject());
+    // Started again, the scene meets the empty profile as a first run.
+    e.loadScene(e.activeScene().name);
+}
+
 void HostOverlay::reflect(TypeBuilder<HostOverlay>& t) {
     t.field("kind", &HostOverlay::kind)
         .field("duration", &HostOverlay::duration)
         .field("elapsed", &HostOverlay::elapsed)
         .field("finished", &HostOverlay::finished)
-        .op("close", &HostOverlay::close);
+        .op("close", &HostOverlay::close)
+        .op("confirm", &HostOverlay::confirm);
 }
 
 void registerDesktopHostTypes() {
@@ -132,6 +144,26 @@ void DesktopHost::call(const std::string& method, const std::vector<std::string>
         requests_.push_back(HostOverlay::RewardVideo);
         return;
     }
+    if (method == "Policy" && !config_.contains("Policy")) {
+        log::info("host call Policy(): opening the game's privacy page");
+        policyRequested_ = true;
+        return;
+    }
+    if (method == "CleanPackageData" && !config_.contains("CleanPackageData")) {
+        log::info("host call CleanPackageData(): asking the player to confirm");
+        requests_.push_back(HostOverlay::ConfirmErase);
+        return;
+    }
+    if (args.size() == 3 && !config_.contains(method)) {
+        static const std::pair<const char*, const char*> kDesktopAnswers[] = {
+            {"SetMoreGame", "-1"}, {"SetEmail", "-1"}, {"SetGameName", "Housecat"}};
+        for (auto [name, answer] : kDesktopAnswers)
+            if (method == name) {
+                log::info("host call {}({}): answered \"{}\"", method, fmt::join(args, ", "), answer);
+                sendLater(args[0], args[1], answer);
+                return;
+            }
+    }
     if (method == "ShowAD_YS") {
         if (interstitialsShown()) {
             log::info("host call ShowAD_YS(): showing a simulated interstitial");
@@ -146,13 +178,22 @@ void DesktopHost::call(const std::string& method, const std::vector<std::string>
 
 void DesktopHost::update(Engine& e) {
     ScriptedHost::update(e);
+    if (policyRequested_) {
+        policyRequested_ = false;
+        if (e.buildIndexOf("Policy") >= 0)
+            e.loadScene("Policy");
+        else
+            log::warn("desktop host: the build has no \"Policy\" scene to show");
+    }
     if (requests_.empty()) return;
     std::vector<HostOverlay::Kind> requests;
     requests.swap(requests_);
     for (HostOverlay::Kind k : requests) {
         if (overlay_.get()) {
             log::info("desktop host: an overlay is already showing; {} request ignored",
-                      k == HostOverlay::RewardVideo ? "reward video" : "interstitial");
+                      k == HostOverlay::RewardVideo    ? "reward video"
+                      : k == HostOverlay::Interstitial ? "interstitial"
+                                                       : "erase");
             continue;
         }
         overlay_ = build(e, k);
@@ -162,7 +203,10 @@ void DesktopHost::update(Engine& e) {
 GameObject* DesktopHost::build(Engine& e, HostOverlay::Kind kind) {
     registerDesktopHostTypes();
     const bool reward = kind == HostOverlay::RewardVideo;
-    GameObject* root = e.createObject(reward ? "Host Reward Video" : "Host Interstitial");
+    const bool erase = kind == HostOverlay::ConfirmErase;
+    GameObject* root = e.createObject(reward  ? "Host Reward Video"
+                                      : erase ? "Host Erase Profile"
+                                              : "Host Interstitial");
     e.dontDestroyOnLoad(root);
     auto* canvas = root->addComponent<Canvas>();
     canvas->referenceResolution = {1280, 720};
@@ -184,7 +228,11 @@ GameObject* DesktopHost::build(Engine& e, HostOverlay::Kind kind) {
     image(panel, {0.15f, 0.16f, 0.22f, 0.97f});
 
     GameObject* title = element(e, "Title", panel, {560, 56}, {0, -22}, {0.5f, 1}, {0.5f, 1});
-    label(title, reward ? "Reward video" : "Advertisement", 34, {1, 0.86f, 0.45f, 1}, true);
+    label(title,
+          reward  ? "Reward video"
+          : erase ? "Delete your profile?"
+                  : "Advertisement",
+          34, {1, 0.86f, 0.45f, 1}, true);
 
     GameObject* close = element(e, "Close", panel, {120, 46}, {-16, -16}, {1, 1}, {1, 1});
     image(close, {0.85f, 0.33f, 0.3f, 1});
@@ -216,12 +264,26 @@ GameObject* DesktopHost::build(Engine& e, HostOverlay::Kind kind) {
 
         GameObject* count = element(e, "Countdown", panel, {520, 40}, {0, 52}, {0.5f, 0}, {0.5f, 0.5f});
         ctl->countdown = label(count, countdownText(ctl->duration), 26);
+    } else if (erase) {
+        GameObject* body = element(e, "Body", panel, {540, 170}, {0, 30});
+        label(body,
+              "Your coins, stars, cats and everything they wear will be erased from this computer. "
+              "This cannot be undone.",
+              26);
+        closeText->getComponent<Label>()->text = "Keep";
+        GameObject* yes = element(e, "Erase", panel, {240, 64}, {0, 40}, {0.5f, 0}, {0.5f, 0});
+        image(yes, {0.85f, 0.33f, 0.3f, 1});
+        yes->addComponent<Button>()->onClick.add(root, "confirm", "HostOverlay");
+        label(e.createObject("Text", yes), "Delete", 28, {1, 1, 1, 1}, true);
+        close->getComponent<Image>()->color = {0.35f, 0.55f, 0.4f, 1};
     } else {
         GameObject* body = element(e, "Body", panel, {520, 160}, {0, 10});
         label(body, "A short break. On a phone an advertisement would show here.", 28);
         btn->key = "Return";
     }
-    log::info("desktop host: {} on screen", reward ? "reward video" : "interstitial");
+    log::info("desktop host: {} on screen", reward  ? "reward video"
+                                            : erase ? "erase confirmation"
+                                                    : "interstitial");
     return root;
 }
 

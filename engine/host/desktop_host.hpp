@@ -13,6 +13,12 @@
 // {"available": false} makes the host show nothing and answer nothing (no ad to show), and a
 // "ShowAD_JL" entry of the scripted host's form replaces the overlay with those answers.
 //
+// The pages the host owns on a phone have desktop stand-ins: "Policy" opens the game's own
+// "Policy" scene; "CleanPackageData" asks the player to confirm and then erases the local
+// profile and starts the scene again. There is no more-games page and no support mailbox on
+// the desktop, so their registrations are answered "-1" (hidden) unless the config says
+// otherwise; the game-name label is answered with the game's name.
+//
 // The overlays are UI objects that survive scene loads and run on unscaled time, so they
 // work while the game is paused.
 #include <string>
@@ -26,14 +32,15 @@ namespace hc {
 // Drives one overlay; lives on the overlay's root object.
 class HostOverlay : public Component {
   public:
-    enum Kind { Interstitial = 0, RewardVideo = 1 };
+    enum Kind { Interstitial = 0, RewardVideo = 1, ConfirmErase = 2 };
     int kind = Interstitial;
     float duration = 5.0f;  // reward videos: seconds until the reward is earned
     float elapsed = 0.0f;
     bool finished = false;  // the reward was sent
 
     void update() override;
-    void close();  // bound to the close button
+    void close();    // bound to the close button
+    void confirm();  // the erase confirmation's yes
     static void reflect(TypeBuilder<HostOverlay>& t);
 
     // Parts it animates (set by the host when it builds the overlay).
@@ -65,6 +72,7 @@ class DesktopHost : public ScriptedHost {
     GameObject* build(Engine& e, HostOverlay::Kind kind);
     std::vector<HostOverlay::Kind> requests_;
     Ref<GameObject> overlay_;
+    bool policyRequested_ = false;
 };
 
 void registerDesktopHostTypes();

@@ -3,7 +3,9 @@
 #include "game/publisher/adss.hpp"
 #include "game/publisher/area_ad_mgr.hpp"
 #include "game/publisher/host_element.hpp"
+#include "game/publisher/host_elements.hpp"
 #include "game/publisher/host_event.hpp"
+#include "game/publisher/launch_screens.hpp"
 #include "game/publisher/publisher_start.hpp"
 #include "game/publisher/reward_grants.hpp"
 
@@ -17,6 +19,11 @@ void registerPublisherTypes() {
     registerType<HostEventByAndMgr>("HostEventByAndMgr");
     registerType<JL2SpeedUp>("JL2SpeedUp");
     registerType<PublisherStart>("PublisherStart");
+    registerHostElementTypes();
+    registerType<Splansh2024>("Splansh2024");
+    registerType<ConsentStart>("ConsentStart");
+    registerType<PolicyPage>("PolicyPage");
+    registerType<homeSrc>("homeSrc");
 }
 
 }  // namespace hc::game

@@ -291,5 +291,32 @@ TEST_F(FirstHouse, ADamagedLevelFileSendsThePlayerBackToTheMenuAndTheRunFails) {
     EXPECT_EQ((*object(d, "Canvas/Play"))["active"], true) << "a fresh menu, not one stuck loading";
 }
 
+TEST_F(FirstHouse, RefusingConsentQuitsAndReadingThePolicyLeadsOnToTheMenu) {
+    const fs::path dumpFile = dir / "dump.json";
+    auto run = [&](const std::string& script) {
+        const fs::path replay = dir / "consent.txt";
+        std::ofstream(replay) << script;
+        RunResult r = housecat({"--headless", "--replay", replay.string(), "--profile", profile.string(),
+                                "--dump", dumpFile.string()},
+                               dir);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return Json::parse(readFile(dumpFile), nullptr, false);
+    };
+    // Refused: the run ends there, cleanly, on the consent screen; the rest of the script is
+    // never played.
+    Json d = run("wait 5\nclick Canvas/Splash/policy/Card/Refuse\nwait 30\nclick Nothing/Here\n");
+    ASSERT_TRUE(d.is_object());
+    EXPECT_EQ(d["scene"], "consent");
+    EXPECT_LT(d["unscaledTime"].get<double>(), 6.0);
+
+    // The policy page from the consent step: it scrolls, and agreeing there starts the game.
+    d =
+        run("wait 5\nclick Canvas/Splash/policy/Card/ReadPolicy\nwait 0.5\nclick Canvas/Page/Sheet/Down\n"
+            "click Canvas/Page/Sheet/Down\nexpect Canvas/Page PolicyPage offset 2\n"
+            "click Canvas/Page/Consent/Agree\nwait 1\n");
+    ASSERT_TRUE(d.is_object());
+    EXPECT_EQ(d["scene"], "menu");
+}
+
 }  // namespace
 }  // namespace hc

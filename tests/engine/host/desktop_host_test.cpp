@@ -8,6 +8,8 @@
 
 #include "engine/core/input.hpp"
 #include "engine/host/desktop_host.hpp"
+#include "engine/services/prefs.hpp"
+#include "engine/services/profile_store.hpp"
 #include "engine/ui/ui_system.hpp"
 
 namespace hc {
@@ -225,6 +227,55 @@ TEST_F(DesktopHostTest, TheConfigScriptsTheRewardVideo) {
     EXPECT_FALSE(host->overlay());
     run(0.7f);
     EXPECT_EQ(rewards(), 2);
+}
+
+TEST_F(DesktopHostTest, ThePhonePagesHaveDesktopStandIns) {
+    ProfileStore store;
+    Prefs::use(&store);
+    Prefs::setInt("coins", 500);
+    e.setBuildList({"one", "two", "Policy"});
+    ASSERT_TRUE(e.loadScene("two"));
+    e.frame(kDt);
+
+    // The privacy page is the game's own scene.
+    HostBridge::call("Policy");
+    run(0.2f);
+    EXPECT_EQ(e.activeScene().name, "Policy");
+
+    // Erasing the profile asks first; keeping it changes nothing.
+    HostBridge::call("CleanPackageData");
+    e.frame(kDt);
+    ASSERT_TRUE(host->overlay());
+    EXPECT_EQ(host->overlay()->name(), "Host Erase Profile");
+    click(host->overlay()->find("Panel/Close"));
+    EXPECT_FALSE(host->overlay());
+    EXPECT_EQ(Prefs::getInt("coins"), 500);
+
+    HostBridge::call("CleanPackageData");
+    e.frame(kDt);
+    ASSERT_TRUE(host->overlay());
+    click(host->overlay()->find("Panel/Erase"));
+    EXPECT_FALSE(host->overlay());
+    EXPECT_FALSE(Prefs::hasKey("coins"));
+    run(0.2f);
+    EXPECT_EQ(e.activeScene().name, "Policy") << "the scene starts again on the empty profile";
+
+    // No more-games page and no mailbox on the desktop; the config may say otherwise.
+    e.createObject("Element")->addComponent<HostProbe>();
+    e.dontDestroyOnLoad(e.find("Element"));
+    HostBridge::call("SetMoreGame", "Element", "onAnswer", "-1");
+    HostBridge::call("SetEmail", "Element", "onAnswer", "-1");
+    HostBridge::call("SetGameName", "Element", "onAnswer", "-1");
+    HostBridge::call("SetPolicy", "Element", "onAnswer", "-1");
+    run(0.2f);
+    EXPECT_EQ(HostProbe::log(), (std::vector<std::string>{"Element:answer -1", "Element:answer -1",
+                                                          "Element:answer Housecat"}));
+    HostProbe::log().clear();
+    use({{"SetMoreGame", "1"}});
+    HostBridge::call("SetMoreGame", "Element", "onAnswer", "-1");
+    run(0.2f);
+    EXPECT_EQ(HostProbe::log(), std::vector<std::string>{"Element:answer 1"});
+    Prefs::use(nullptr);
 }
 
 }  // namespace
