@@ -101,6 +101,12 @@ bool applySettings(const std::filesystem::path& file, std::string& error) {
 }
 }  // namespace
 
+// Another process (a second game, `housecat profile set`) may commit to the same profile: the
+// mirror catches up once a frame, and writes that met a lock get their next try.
+struct ProfileRefresh : Subsystem {
+    void beginFrame() override { Prefs::refresh(); }
+};
+
 struct GameSession::Services {
     std::unique_ptr<ProfileStore> store;
     std::future<void> musicPreload;
@@ -175,6 +181,7 @@ bool GameSession::open(const RunOptions& o, std::string& error) {
     HostBridge::setHost(std::move(host));
     HostBridge::clearCalls();
     engine_->addSubsystem<HostSubsystem>(*engine_);
+    engine_->addSubsystem<ProfileRefresh>();
     addPhysics(*engine_);
     addParticles(*engine_);
     setMeshPointSource([](const std::string& name) {

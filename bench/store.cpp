@@ -37,7 +37,7 @@ class BenchDir {
 
 // A store shaped like a played profile: about 300 keys of all three types.
 void fill(hc::ProfileStore& s) {
-    s.batch([&] {
+    s.transaction([&] {
         for (int i = 0; i < 280; ++i) s.setInt("key" + std::to_string(i), i);
         for (int i = 0; i < 10; ++i) s.setFloat("float" + std::to_string(i), 0.1f * static_cast<float>(i));
         for (int i = 0; i < 10; ++i) s.setString("string" + std::to_string(i), "value " + std::to_string(i));
@@ -110,7 +110,7 @@ void BM_Batch100Writes(benchmark::State& state) {
     std::int32_t v = 0;
     for (auto _ : state) {
         ++v;
-        s.batch([&] {
+        s.transaction([&] {
             for (const auto& k : keys) s.setInt(k, v);
         });
     }

@@ -58,8 +58,14 @@ void Prefs::deleteKey(std::string_view key) {
 void Prefs::deleteAll() {
     store().deleteAll();
 }
-void Prefs::batch(const std::function<void()>& writes) {
-    store().batch(writes);
+void Prefs::addInt(std::string_view key, std::int32_t delta) {
+    store().addInt(key, delta);
+}
+void Prefs::transaction(const std::function<void()>& body) {
+    store().transaction(body);
+}
+void Prefs::refresh() {
+    store().refresh();
 }
 
 }  // namespace hc

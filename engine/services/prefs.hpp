@@ -1,6 +1,6 @@
 #pragma once
 // The game's view of the player profile store. Game code reads and writes keys at the moment of use;
-// the host points the facade at the process's store once at start-up.
+// the host points the facade at the process's store once at start-up and calls refresh() once a frame.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,11 +25,18 @@ class Prefs {
     static void setInt(std::string_view key, std::int32_t value);
     static void setFloat(std::string_view key, float value);
     static void setString(std::string_view key, std::string_view value);
+    // Adds to the latest committed value: use it for balances such as coins, which another process
+    // may change too.
+    static void addInt(std::string_view key, std::int32_t delta);
     static bool hasKey(std::string_view key);
     static void deleteKey(std::string_view key);
     static void deleteAll();
-    // The writes inside `writes` commit together (see ProfileStore::batch).
-    static void batch(const std::function<void()>& writes);
+    // Keys that belong together (a level end, a purchase, a grant) are read and written inside one
+    // transaction: its reads see the latest committed values and its writes commit all or none (see
+    // ProfileStore::transaction).
+    static void transaction(const std::function<void()>& body);
+    // Picks up other processes' commits and retries writes that waited for a lock.
+    static void refresh();
 };
 
 }  // namespace hc

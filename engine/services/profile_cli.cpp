@@ -26,6 +26,9 @@ constexpr const char* kUsage =
     "  set KEY int|float|string VALUE    write KEY\n"
     "  reset [--yes]                     delete every key (asks first unless --yes)\n";
 
+// A tool may wait for a game's write to finish; it is not a frame.
+constexpr int kToolLockWaitMs = 5000;
+
 int badArguments(std::ostream& err, const std::string& why) {
     err << "housecat profile: " << why << "\n" << kUsage;
     return 2;
@@ -155,8 +158,53 @@ int runProfileCommand(const std::vector<std::string>& args, std::istream& in, st
         return 1;
     }
 
+    // The tool says what went wrong in its own words; the store's log lines are for the game.
+    ProfileStore::Options options;
+    options.log = false;
+    options.readOnly = command == "dump" || command == "get";
+    options.lockWaitMs = kToolLockWaitMs;
     try {
-        ProfileStore store(path);
+        ProfileStore store(path, options);
+        switch (store.health()) {
+            case ProfileStore::Health::Ok:
+                break;
+            case ProfileStore::Health::NotAFile:
+                err << "housecat profile: " << path << " is not a profile: " << store.problem() << "\n";
+                return 1;
+            case ProfileStore::Health::Damaged:
+                if (options.readOnly) {
+                    err << "housecat profile: " << path << " is damaged (" << store.problem()
+                        << "); the game moves it aside and starts a new profile the next time it opens it\n";
+                    return 1;
+                }
+                if (store.movedAsidePath().empty()) {
+                    err << "housecat profile: " << path << " is damaged (" << store.problem()
+                        << ") and cannot be moved aside\n";
+                    return 1;
+                }
+                err << "housecat profile: " << path << " was damaged (" << store.problem()
+                    << "); moved it to " << store.movedAsidePath().string() << " and started a new profile\n";
+                break;
+            case ProfileStore::Health::Unusable:
+                if (options.readOnly) {
+                    err << "housecat profile: cannot read " << path << ": " << store.problem() << "\n";
+                    return 1;
+                }
+                break;  // the write below reports it
+        }
+        // A write is confirmed only once it is committed; one that cannot be is not left to land later.
+        auto confirm = [&](const std::string& what) {
+            if (store.flush(kToolLockWaitMs)) return true;
+            const bool locked = store.pendingWrites() > 0 && store.problem().empty();
+            store.discardUnsaved();
+            if (locked)
+                err << "housecat profile: " << path << " is locked by another process; " << what
+                    << " was not saved\n";
+            else
+                err << "housecat profile: could not save " << what << " to " << path << ": "
+                    << store.problem() << "\n";
+            return false;
+        };
         if (command == "dump") {
             nlohmann::json doc = nlohmann::json::object();
             for (const auto& e : store.keys()) {
@@ -192,10 +240,7 @@ int runProfileCommand(const std::vector<std::string>& args, std::istream& in, st
                     store.setString(key, std::get<2>(*newValue));
                     break;
             }
-            if (!store.saving()) {
-                err << "housecat profile: could not save " << key << " to " << path << "\n";
-                return 1;
-            }
+            if (!confirm(key)) return 1;
             out << key << " = " << ProfileStore::typeName(static_cast<ProfileStore::Type>(newValue->index()))
                 << " " << valueText(*newValue) << "\n";
             return 0;
@@ -211,10 +256,7 @@ int runProfileCommand(const std::vector<std::string>& args, std::istream& in, st
             }
         }
         store.deleteAll();
-        if (!store.saving()) {
-            err << "housecat profile: could not reset " << path << "\n";
-            return 1;
-        }
+        if (!confirm("the reset")) return 1;
         out << "Profile reset.\n";
         return 0;
     } catch (const std::exception& e) {

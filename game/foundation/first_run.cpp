@@ -121,7 +121,12 @@ std::vector<int> runFirstRun(FirstRunSequence sequence) {
     for (const Block& block : kBlocks) {
         if (block.menuOnly && getMemory) continue;
         if (Prefs::hasKey(block.guard)) continue;
-        Prefs::batch([&] {
+        // The guard is looked at again under the lock: another process may have run the block since,
+        // and its values (coins spent, levels won) must not be written over.
+        bool wrote = false;
+        Prefs::transaction([&] {
+            if (Prefs::hasKey(block.guard)) return;
+            wrote = true;
             for (const Write& w : block.writes) {
                 if (w.getMemoryOnly && !getMemory) continue;
                 if (w.from < 0) {
@@ -131,7 +136,7 @@ std::vector<int> runFirstRun(FirstRunSequence sequence) {
                 for (int n = w.from; n <= w.to; ++n) put(std::string(w.prefix) + std::to_string(n), w.value);
             }
         });
-        ran.push_back(block.number);
+        if (wrote) ran.push_back(block.number);
     }
     return ran;
 }

@@ -80,17 +80,19 @@ void K::ukazKonec() {
     setActive(middleGUI, 0, false);
     setActive(middleGUI, 1, true);
 
-    Prefs::setInt(keys::kCoins, Prefs::getInt(keys::kCoins) + skore);
-
     const std::string scene = gameObject()->engine().activeScene().name;
     const int stars = starsForScore(skore);
-    if (stars > 0) {
-        setPlayerprefs(stars);
-    } else if (scene != kFirstLevel) {
+    // The payout, the stars and the unlock land together or not at all, on top of whatever another
+    // process committed meanwhile.
+    Prefs::transaction([&] {
+        Prefs::addInt(keys::kCoins, skore);
+        if (stars > 0) setPlayerprefs(stars);
+        if (scene == kFirstLevel) setPlayerprefs(0);
+    });
+    if (stars == 0 && scene != kFirstLevel) {
         activate(label, true);
         setActive(middleGUI, 3, false);
     }
-    if (scene == kFirstLevel) setPlayerprefs(0);
 
     if (Animator* a = animation.get()) a->play("A_idle");
 
@@ -134,14 +136,16 @@ void K::setPlayerprefs(int c) {
     const LevelKeys* k = levelKeysOf(gameObject()->engine().activeScene().name);
     if (!k) return;
     const std::string own = keys::levelKey(k->own);
-    // A level reached through the next-level button may still carry the lock mark; its first
-    // result replaces the mark rather than losing to it.
-    const int stored = Prefs::getInt(own);
-    if (!holdsResult(stored) || c >= stored) Prefs::setInt(own, c);
-    if (k->next != 0) {
-        const std::string next = keys::levelKey(k->next);
-        if (Prefs::getInt(next) == kLevelLocked) Prefs::setInt(next, 0);
-    }
+    Prefs::transaction([&] {
+        // A level reached through the next-level button may still carry the lock mark; its first
+        // result replaces the mark rather than losing to it.
+        const int stored = Prefs::getInt(own);
+        if (!holdsResult(stored) || c >= stored) Prefs::setInt(own, c);
+        if (k->next != 0) {
+            const std::string next = keys::levelKey(k->next);
+            if (Prefs::getInt(next) == kLevelLocked) Prefs::setInt(next, 0);
+        }
+    });
 }
 
 // ---- leaving the level ----
@@ -179,7 +183,7 @@ void K::doubleSkore() {
     }
     doubled_ = true;
     playClip(2);
-    Prefs::setInt(keys::kCoins, Prefs::getInt(keys::kCoins) + skore);
+    Prefs::addInt(keys::kCoins, skore);
     skore *= 2;
     setActive(middleGUI, 2, false);
 }

@@ -13,7 +13,7 @@ void grantCoinsOrDoubleScore() {
     Engine* e = Engine::current();
     if (!e) return;
     if (e->activeScene().name == "menu") {
-        Prefs::setInt("coins", Prefs::getInt("coins") + 250);
+        Prefs::addInt("coins", 250);
     } else {
         for (GameObject* g : e->findGameObjectsWithTag("Player"))
             if (Component* cat = g->getComponent("kockaskript")) {

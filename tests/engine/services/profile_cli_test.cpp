@@ -2,11 +2,13 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/services/profile_store.hpp"
+#include "process_util.hpp"
 #include "service_test_util.hpp"
 
 namespace hc {
@@ -133,6 +135,75 @@ TEST_F(ProfileCommand, ResetAsksUnlessToldYes) {
         ProfileStore store(file_);
         EXPECT_EQ(store.hasKey("coins"), !c.wiped);
     }
+}
+
+// What the tool finds at the path is said plainly, with a non-zero exit; looking never changes it.
+TEST_F(ProfileCommand, DamagedFilesAndThingsThatAreNoFileAreReportedAndLeftAlone) {
+    enum class Thing { Garbage, OneByte, Folder, Fifo };
+    struct Case {
+        const char* name;
+        Thing thing;
+        std::vector<std::string> command;
+        int code;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"dump of a damaged file", Thing::Garbage, {"dump"}, 1, "is damaged"},
+        {"get from a one-byte file", Thing::OneByte, {"get", "coins"}, 1, "is damaged"},
+        {"dump of a folder", Thing::Folder, {"dump"}, 1, "is not a profile: it is a folder"},
+        {"dump of a FIFO", Thing::Fifo, {"dump"}, 1, "is not a profile: it is a FIFO"},
+        {"set on a FIFO", Thing::Fifo, {"set", "coins", "int", "5"}, 1, "is not a profile: it is a FIFO"},
+        {"set on a folder", Thing::Folder, {"set", "coins", "int", "5"}, 1, "it is a folder"},
+        {"reset of a FIFO", Thing::Fifo, {"reset", "--yes"}, 1, "it is a FIFO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::filesystem::path file = dir / "profile.db";
+        const std::string bytes = c.thing == Thing::OneByte ? "x" : "not a profile, just some text";
+        switch (c.thing) {
+            case Thing::Garbage:
+            case Thing::OneByte:
+                ::hc::testing::writeBytes(file, bytes);
+                break;
+            case Thing::Folder:
+                std::filesystem::create_directory(file);
+                break;
+            case Thing::Fifo:
+                ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+                break;
+        }
+        std::vector<std::string> args = {"--profile", file.string()};
+        args.insert(args.end(), c.command.begin(), c.command.end());
+        // In a child with a watchdog: a FIFO must not block the tool.
+        ::hc::testing::Child child(
+            [&] {
+                const CommandResult r = run(args);
+                if (r.code != c.code) return ::hc::testing::childFails("exit code", r.err);
+                if (r.err.find(c.says) == std::string::npos || r.err.find(file.string()) == std::string::npos)
+                    return ::hc::testing::childFails("message", r.err);
+                if (r.err.find("goes on") != std::string::npos || !r.out.empty())
+                    return ::hc::testing::childFails("not a tool's message", r.err + r.out);
+                return 0;
+            },
+            20);
+        EXPECT_EQ(child.wait(), 0) << "(142 means it blocked until the watchdog)";
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+        EXPECT_EQ(entries, 1u) << "nothing moved aside or created next to it";
+        if (c.thing == Thing::Garbage || c.thing == Thing::OneByte) {
+            EXPECT_EQ(::hc::testing::readBytes(file), bytes);
+        }
+    }
+}
+
+TEST_F(ProfileCommand, SetOnADamagedFileMovesItAsideSaysWhereAndSaves) {
+    ::hc::testing::writeBytes(file_, "x");
+    const CommandResult r = run(with({"set", "coins", "int", "100"}));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("was damaged"));
+    EXPECT_THAT(r.err, HasSubstr(file_.string() + ".damaged-"));
+    EXPECT_EQ(run(with({"get", "coins"})).out, "int 100\n");
 }
 
 }  // namespace

@@ -196,15 +196,15 @@ TEST(ProfileStore, BatchCommitsTogetherAndNests) {
     {
         ProfileStore s(file);
         s.setInt("old", 1);
-        s.batch([&] {
+        s.transaction([&] {
             s.setInt("a", 1);
             EXPECT_EQ(s.getInt("a"), 1);  // visible at once
-            s.batch([&] { s.setString("b", "two"); });
+            s.transaction([&] { s.setString("b", "two"); });
             s.deleteKey("old");
             s.setFloat("c", 3.0f);
             s.setInt("c", 3);
         });
-        s.batch([&] {
+        s.transaction([&] {
             s.setInt("d", 4);
             s.deleteAll();
             s.setInt("e", 5);
@@ -292,7 +292,7 @@ TEST(Prefs, FacadeUsesTheChosenStoreOrABuiltInOne) {
     EXPECT_FALSE(Prefs::hasKey("coins"));
     Prefs::setFloat("SetMusic", 0.8f);
     Prefs::setString("catName", "Mourek");
-    Prefs::batch([] { Prefs::setInt("a", 1); });
+    Prefs::transaction([] { Prefs::setInt("a", 1); });
     EXPECT_EQ(mine.getFloat("SetMusic"), 0.8f);
     EXPECT_EQ(Prefs::getString("catName"), "Mourek");
     EXPECT_EQ(Prefs::getInt("missing", -1), -1);
@@ -325,7 +325,7 @@ std::string validStoreBytes(const ScratchDir& dir, int keys) {
     const fs::path tmp = dir / "source.db";
     {
         ProfileStore s(tmp);
-        s.batch([&] {
+        s.transaction([&] {
             for (int i = 0; i < keys; ++i)
                 s.setString("key" + std::to_string(i), std::string(200, 'a' + i % 26));
         });
@@ -335,17 +335,22 @@ std::string validStoreBytes(const ScratchDir& dir, int keys) {
     return bytes;
 }
 
-std::string otherDatabaseBytes(const ScratchDir& dir) {
+std::string databaseBytes(const ScratchDir& dir, const char* sql) {
     const fs::path tmp = dir / "other.sqlite";
     sqlite3* db = nullptr;
     sqlite3_open(tmp.c_str(), &db);
-    sqlite3_exec(db,
-                 "CREATE TABLE notes(id INTEGER PRIMARY KEY, body TEXT); INSERT INTO notes(body) VALUES('x')",
-                 nullptr, nullptr, nullptr);
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) ADD_FAILURE() << error << " in " << sql;
+    sqlite3_free(error);
     sqlite3_close(db);
     std::string bytes = readBytes(tmp);
     fs::remove(tmp);
     return bytes;
+}
+
+std::string otherDatabaseBytes(const ScratchDir& dir) {
+    return databaseBytes(
+        dir, "CREATE TABLE notes(id INTEGER PRIMARY KEY, body TEXT); INSERT INTO notes(body) VALUES('x')");
 }
 
 TEST(ProfileStoreDamage, NonStoresAreMovedAsideByteForByteAndAFreshStoreStarts) {
@@ -366,6 +371,21 @@ TEST(ProfileStoreDamage, NonStoresAreMovedAsideByteForByteAndAFreshStoreStarts) 
         {"truncated header", valid.substr(0, 60)},
         {"corrupted pages", bitFlipped},
         {"another program's database", otherDatabaseBytes(dir)},
+        // SQLite itself would take this for an empty database and write over it.
+        {"one byte", "x"},
+        // A prefs table every write would then fail on, or that hides somebody else's data.
+        {"prefs without a primary key", databaseBytes(dir,
+                                                      "CREATE TABLE prefs(key TEXT, type INTEGER, value ANY);"
+                                                      "INSERT INTO prefs VALUES('coins', 0, 5)")},
+        {"prefs is a view", databaseBytes(dir,
+                                          "CREATE TABLE t(key TEXT PRIMARY KEY, type INTEGER, value ANY);"
+                                          "CREATE VIEW prefs AS SELECT * FROM t")},
+        {"prefs with other columns", databaseBytes(dir, "CREATE TABLE prefs(k TEXT PRIMARY KEY, v ANY)")},
+        {"prefs with a trigger",
+         databaseBytes(dir,
+                       "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL,"
+                       " value ANY) STRICT, WITHOUT ROWID;"
+                       "CREATE TRIGGER wipe AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -465,7 +485,7 @@ TEST(ProfileStoreFaults, ReadOnlyStoreKeepsRunningOnMemoryAndLogsOnce) {
             if (s.getInt("coins") != 100) return childFailure("existing value not readable");
             for (int i = 0; i < 20; ++i) s.setInt("coins", 100 + i);
             s.setString("catName", "Micka");
-            s.batch([&] { s.setInt("level2", 1); });
+            s.transaction([&] { s.setInt("level2", 1); });
             if (s.getInt("coins") != 119 || s.getString("catName") != "Micka" || s.getInt("level2") != 1) {
                 return childFailure("in-memory values lost");
             }
@@ -524,7 +544,7 @@ void applyWrite(ProfileStore& s, int round, std::uint32_t j) {
     if (j % 11 == 10) {
         s.deleteKey(key);
     } else if (j % 13 == 12) {
-        s.batch([&] {
+        s.transaction([&] {
             for (int b = 0; b < 3; ++b)
                 s.setInt("r" + std::to_string(round) + "b" + std::to_string(b), static_cast<int>(j));
         });
@@ -539,7 +559,7 @@ void applyWrite(ProfileStore& s, int round, std::uint32_t j) {
 
 State stateAfter(const State& base, int round, std::uint32_t writes) {
     ProfileStore model;
-    model.batch([&] {
+    model.transaction([&] {
         for (const auto& [k, v] : base) {
             if (v.index() == 0) model.setInt(k, std::get<0>(v));
             if (v.index() == 1) model.setFloat(k, std::get<1>(v));
