@@ -6,6 +6,7 @@
 #include "game/publisher/host_elements.hpp"
 #include "game/publisher/host_event.hpp"
 #include "game/publisher/launch_screens.hpp"
+#include "game/publisher/placements.hpp"
 #include "game/publisher/publisher_start.hpp"
 #include "game/publisher/reward_grants.hpp"
 
@@ -24,6 +25,10 @@ void registerPublisherTypes() {
     registerType<ConsentStart>("ConsentStart");
     registerType<PolicyPage>("PolicyPage");
     registerType<homeSrc>("homeSrc");
+    registerType<ShowAD>("ShowAD");
+    registerType<ShowJlVideo>("ShowJlVideo");
+    registerType<VideoRek>("VideoRek");
+    registerType<BaoXiangClick>("BaoXiangClick");
 }
 
 }  // namespace hc::game

@@ -6,7 +6,6 @@
 
 namespace hc::game {
 
-namespace {
 // The grant keeps nothing of the button: the host may answer after its screen has gone,
 // and the reward is still owed.
 void grantCoinsOrDoubleScore() {
@@ -21,19 +20,21 @@ void grantCoinsOrDoubleScore() {
                 break;
             }
     }
-    log::info("增加硬币");
 }
-}  // namespace
 
 void JL2SpeedUp::OnClick() {
     ADSS* bridge = ADSS::Ins();
     if (!bridge) return;
-    bridge->rewardCallback = grantCoinsOrDoubleScore;
+    bridge->rewardCallback = [] {
+        grantCoinsOrDoubleScore();
+        log::info("增加硬币");
+    };
     bridge->ShowRewardVideoAd();
 }
 
 void JL2SpeedUp::addMoney() {
     grantCoinsOrDoubleScore();
+    log::info("增加硬币");
 }
 
 void JL2SpeedUp::reflect(TypeBuilder<JL2SpeedUp>& t) {

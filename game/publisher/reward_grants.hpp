@@ -5,6 +5,9 @@
 
 namespace hc::game {
 
+// 250 coins while the menu is the active scene, else the cat's doubleSkore.
+void grantCoinsOrDoubleScore();
+
 class JL2SpeedUp : public Component {
   public:
     // Stores the grant in the bridge and asks for the video.
