@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <fstream>
 #include <future>
+#include <map>
 
 #include "content/audio/register_audio.hpp"
 #include "content/levels/register_levels.hpp"
+#include "content/menu/menu_scene.hpp"
 #include "content/models/register_models.hpp"
 #include "content/textures/register_textures.hpp"
 #include "engine/anim/animator.hpp"
@@ -30,6 +32,8 @@
 #include "game/foundation/register.hpp"
 #include "game/gameplay/level_tables.hpp"
 #include "game/gameplay/register.hpp"
+#include "game/menu/menu_links.hpp"
+#include "game/menu/register.hpp"
 #include "game/publisher/area_ad_mgr.hpp"
 #include "game/publisher/host_elements.hpp"
 #include "game/publisher/register.hpp"
@@ -55,8 +59,10 @@ void registerAllTypes() {
     game::registerFoundationTypes();
     game::registerPublisherTypes();
     game::registerGameplayTypes();
+    game::registerMenuTypes();
     game::registerWorldTypes();
     content::registerLevelContent();
+    content::menu::registerMenuContent();
     // The meshes, clips, textures and generators made by code, which scenes name.
     content::registerModels();
     content::registerTextures();
@@ -91,6 +97,17 @@ bool applySettings(const std::filesystem::path& file, std::string& error) {
             return false;
         }
         platform::setAllowedUrlSchemes(std::move(schemes));
+    }
+    if (j.contains("menuLinks")) {
+        const Json& l = j["menuLinks"];
+        std::map<std::string, std::string> links;
+        for (auto it = l.begin(); l.is_object() && it != l.end(); ++it)
+            if (it->is_string()) links[it.key()] = it->get<std::string>();
+        if (!l.is_object() || links.size() != l.size()) {
+            error = file.string() + ": /menuLinks: expected an object of addresses";
+            return false;
+        }
+        game::setMenuLinks(std::move(links));
     }
     return text("storeWebPrefix", [](std::string v) { platform::setStoreWebPrefix(std::move(v)); }) &&
            text("storeSearchWebPrefix",

@@ -1,10 +1,7 @@
 #include "content/levels/level_controls.hpp"
 
 #include "engine/core/log.hpp"
-#include "engine/services/prefs.hpp"
 #include "engine/ui/widgets.hpp"
-#include "game/foundation/level_loader.hpp"
-#include "game/foundation/profile_keys.hpp"
 
 namespace hc::content {
 
@@ -35,19 +32,6 @@ void SceneStep::reflect(TypeBuilder<SceneStep>& t) {
     t.field("buildIndex", &SceneStep::buildIndex)
         .field("autoAfter", &SceneStep::autoAfter)
         .op("next", &SceneStep::next);
-}
-
-void LevelStart::play() {
-    if (started_) return;
-    started_ = true;
-    Prefs::setInt(game::keys::kSingle, 1);
-    startCoroutine(game::PlayLoading(scene, loadingBar, true));
-}
-
-void LevelStart::reflect(TypeBuilder<LevelStart>& t) {
-    t.field("scene", &LevelStart::scene)
-        .field("loadingBar", &LevelStart::loadingBar)
-        .op("play", &LevelStart::play);
 }
 
 }  // namespace hc::content

@@ -31,18 +31,4 @@ class SceneStep : public Component {
     bool started_ = false;
 };
 
-// A menu button that starts a level the way the menu's level buttons do: single-player play
-// in the profile, then the level loader with its bar. One press per screen.
-class LevelStart : public Component {
-  public:
-    std::string scene = "dum1";
-    Ref<Slider> loadingBar;
-
-    void play();
-    static void reflect(TypeBuilder<LevelStart>& t);
-
-  private:
-    bool started_ = false;
-};
-
 }  // namespace hc::content

@@ -10,7 +10,6 @@ namespace hc::content {
 void registerLevelContent() {
     registerType<HoldRepeat>("HoldRepeat");
     registerType<SceneStep>("SceneStep");
-    registerType<LevelStart>("LevelStart");
     ContentLibrary::addExpander("house", expandHousePlan);
     ContentLibrary::addExpander("languages", expandLanguageLabels);
 }

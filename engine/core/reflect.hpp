@@ -329,6 +329,12 @@ class TypeBuilder {
                      [fn](Component& c, const Value& v) { (static_cast<T&>(c).*fn)(v.asObject().get()); });
     }
 
+    // An operation made by code, for several names one member serves with a fixed argument.
+    TypeBuilder& opCall(std::string name, std::function<void(T&)> fn) {
+        return addOp(std::move(name), ArgKind::None,
+                     [fn = std::move(fn)](Component& c, const Value&) { fn(static_cast<T&>(c)); });
+    }
+
   private:
     TypeBuilder& addOp(std::string name, ArgKind kind, std::function<void(Component&, const Value&)> fn) {
         OpInfo o;

@@ -150,9 +150,11 @@ TEST_F(FirstHouse, TheCatWalksToAMouseAndCatchesIt) {
 TEST_F(FirstHouse, TheLaunchScreensLeadIntoTheFirstHouse) {
     // A new player: nothing in the profile. The run starts at build position 0.
     const fs::path dumpFile = dir / "dump.json";
-    RunResult r = housecat({"--headless", "--replay", (kReplays / "start_to_dum1.txt").string(), "--profile",
-                            profile.string(), "--seed", "7", "--dump", dumpFile.string()},
-                           dir);
+    // A Chinese system language keeps language 0: the menu's English set, Chinese quests.
+    RunResult r = housecat(
+        {"--headless", "--replay", (kReplays / "start_to_dum1.txt").string(), "--profile", profile.string(),
+         "--seed", "7", "--dump", dumpFile.string(), "--system-language", "Chinese"},
+        dir);
     ASSERT_EQ(r.status, 0) << r.err;
     Json d = Json::parse(readFile(dumpFile), nullptr, false);
     ASSERT_TRUE(d.is_object());

@@ -93,37 +93,6 @@ TEST(LevelControls, TheSceneStepLoadsItsBuildPositionOnce) {
     EXPECT_EQ(source->asked.size(), 1u);
 }
 
-TEST(LevelControls, ThePlayButtonStartsTheLevelAsSinglePlayerBehindTheBar) {
-    registerCoreTypes();
-    registerUiTypes();
-    registerLevelContent();
-    Prefs::use(nullptr);
-    Prefs::deleteAll();
-    Engine e;
-    auto src = std::make_unique<ScenesFromNothing>();
-    e.setSceneSource(std::move(src));
-    e.setBuildList({"launch", "consent", "menu", "dum1"});
-    e.activeScene().name = "menu";
-    GameObject* barObj = e.createObject("Bar");
-    auto* bar = barObj->addComponent<Slider>();
-    barObj->setActive(false);
-    auto* start = e.createObject("Play")->addComponent<LevelStart>();
-    start->loadingBar = bar;
-    e.frame(0.02f);
-
-    start->play();
-    start->play();  // a second press starts nothing more
-    EXPECT_EQ(Prefs::getInt("single"), 1);
-    EXPECT_TRUE(barObj->activeSelf());
-    for (int i = 0; i < 400 && e.activeScene().name != "dum1"; ++i) {
-        e.frame(0.02f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    EXPECT_EQ(e.activeScene().name, "dum1");
-    // Loading waited the menu's 0.2 s first.
-    EXPECT_GE(e.time().time, 0.2);
-}
-
 TEST(LevelControls, OneStaticLabelInTenLanguagesBecomesTenNamedSiblings) {
     Json e = {
         {"expand", "languages"},

@@ -1,0 +1,13 @@
+#include "game/menu/register.hpp"
+
+#include "game/menu/mainmenu.hpp"
+#include "game/menu/skriptnahvezdy.hpp"
+
+namespace hc::game {
+
+void registerMenuTypes() {
+    registerType<mainmenu>("mainmenu");
+    registerType<skriptnahvezdy>("skriptnahvezdy");
+}
+
+}  // namespace hc::game
