@@ -290,7 +290,10 @@ TEST_F(FirstHouse, ADamagedLevelFileSendsThePlayerBackToTheMenuAndTheRunFails) {
     const Json* notice = label(d, "Load Failure Notice/Card/Text");
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ((*notice)["active"], true);
-    EXPECT_EQ((*object(d, "Canvas/Play"))["active"], true) << "a fresh menu, not one stuck loading";
+    const Json* play = object(d, "MenuUI/Slot5");
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ((*play)["active"], true) << "a fresh menu, not one stuck loading";
+    EXPECT_EQ((*fields(d, "Menu", "mainmenu"))["playBool"], false);
 }
 
 TEST_F(FirstHouse, RefusingConsentQuitsAndReadingThePolicyLeadsOnToTheMenu) {
