@@ -12,10 +12,10 @@
 #include "game/foundation/first_run.hpp"
 #include "game/foundation/music_player.hpp"
 #include "game/foundation/profile_keys.hpp"
-#include "game/foundation/video_rek.hpp"
 #include "game/menu/level_table.hpp"
 #include "game/menu/menu_links.hpp"
 #include "game/publisher/adss.hpp"
+#include "game/publisher/placements.hpp"
 
 namespace hc::game {
 
