@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
 #include "engine/host/host.hpp"
+#include "engine/render/render_system.hpp"
 #include "engine/scene/scene_loader.hpp"
 
 namespace hc::app {
@@ -49,9 +51,10 @@ struct VerbSpec {
 };
 // message and set keep the rest of the line as their last argument.
 constexpr VerbSpec kVerbs[] = {
-    {"key", 2, 2},    {"axis", 2, 2},    {"click", 1, 1},    {"press", 1, 1}, {"release", 1, 1},
-    {"call", 3, 4},   {"set", 4, 99},    {"message", 2, 99}, {"load", 1, 1},  {"wait", 1, 1},
-    {"frames", 1, 1}, {"expect", 4, 99}, {"pointer", 3, 3},  {"log", 0, 99},
+    {"key", 2, 2},        {"axis", 2, 2},    {"click", 1, 1},    {"press", 1, 1}, {"release", 1, 1},
+    {"call", 3, 4},       {"set", 4, 99},    {"message", 2, 99}, {"load", 1, 1},  {"wait", 1, 1},
+    {"frames", 1, 1},     {"expect", 4, 99}, {"pointer", 3, 3},  {"log", 0, 99},  {"place", 4, 5},
+    {"screenshot", 1, 1}, {"render", 1, 1},
 };
 
 GameObject* findTarget(Engine& e, const std::string& path) {
@@ -285,6 +288,29 @@ bool ReplayRunner::run(const ReplayCommand& c, std::string& error) {
         else if (a[2] == "up")
             down = false;
         Input::injectPointer({static_cast<float>(x), static_cast<float>(y)}, down);
+    } else if (c.verb == "place") {
+        // Teleport: an object (a cat, a prop) to x y z, optionally turned to a yaw in degrees.
+        GameObject* g = target(a[0]);
+        if (!g) return false;
+        double v[4] = {0, 0, 0, 0};
+        for (size_t i = 1; i < a.size(); ++i)
+            if (!parseNumber(a[i], v[i - 1])) {
+                error = "place needs a path, x y z and an optional yaw";
+                return false;
+            }
+        g->setPosition({static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])});
+        if (a.size() == 5) g->setEulerAngles({0, static_cast<float>(v[3]), 0});
+    } else if (c.verb == "screenshot") {
+        // Relative names are taken from the working directory; headless runs skip it.
+        ScreenCapture::captureScreenshot(std::filesystem::absolute(a[0]).string());
+        stepFrame();
+    } else if (c.verb == "render") {
+        // "render off": simulate without drawing until a screenshot or "render on".
+        if (a[0] != "on" && a[0] != "off") {
+            error = "render takes on or off";
+            return false;
+        }
+        if (auto* rs = engine_.subsystem<RenderSystem>()) rs->setDrawing(a[0] == "on");
     } else if (c.verb == "log") {
         log::info("replay: {}", afterWords(c.rest, 0));
     }

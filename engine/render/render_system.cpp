@@ -279,6 +279,7 @@ void RenderSystem::writeCaptures() {
 }
 
 void RenderSystem::endFrame() {
+    if (!drawing_ && captures().pending.empty()) return;
     draw();
     writeCaptures();
     if (present_) present_();

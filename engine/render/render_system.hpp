@@ -45,6 +45,10 @@ class RenderSystem : public Subsystem {
 
     // Called after each frame is drawn (the window's buffer swap).
     void setPresent(std::function<void()> present) { present_ = std::move(present); }
+    // Off: frames are simulated but only drawn when a capture waits (scripted runs that want
+    // shots at a few moments, at the speed of a headless run).
+    void setDrawing(bool on) { drawing_ = on; }
+    bool drawing() const { return drawing_; }
     const FrameStats& lastStats() const { return stats_; }
 
     // Cached GPU copies (tests and the dump).
@@ -82,6 +86,7 @@ class RenderSystem : public Subsystem {
     FrameStats stats_;
     int textureLimit_ = -1;
     uint64_t frame_ = 0;
+    bool drawing_ = true;
 };
 
 // The screen capture entry point. The file is written after the frame in which it was

@@ -20,7 +20,6 @@ namespace {
 
 constexpr float kDegrees = 57.2957795f;
 constexpr float kSoftRadiusScale = 2.2f;  // the early-warning cast that eases the camera in
-constexpr float kLiftDegrees = 35.0f;     // how far the camera rises over what blocks it
 
 Vec3 directionOf(float yawDeg, float pitchDeg) {
     const float y = yawDeg / kDegrees, p = pitchDeg / kDegrees;
@@ -127,22 +126,38 @@ void ThirdPersonCamera2::lateUpdate() {
 
     float allowed = length_;
     if (collide) {
-        // Rise over what blocks the view from behind (a wall), or dip under it (a shelf),
-        // whichever opens it up more.
+        // Backed against something: rise over it, dip under it (a shelf) or swing along it
+        // (a wall), whichever opens the view most for the least turn; the choice holds until
+        // another is clearly better, so the camera does not hunt.
         const float flat = clearance(pivot, directionOf(yaw_, pitch_), length_, collisionRadius, cat);
-        float liftWanted = 0;
-        if (flat < 0.45f * length_) {
-            float best = flat + 0.2f;
-            for (float to : {std::min(pitch_ + kLiftDegrees, 80.0f), std::max(pitchMin, 0.0f)}) {
-                const float open = clearance(pivot, directionOf(yaw_, to), length_, collisionRadius, cat);
-                if (open > best) {
-                    best = open;
-                    liftWanted = to - pitch_;
+        struct Option {
+            float yaw, pitch;
+        };
+        const float dip = std::max(pitchMin, 0.0f) - pitch_;
+        const Option options[] = {{0, 0},    {0, 35},   {0, 60},    {55, 20},
+                                  {-55, 20}, {100, 25}, {-100, 25}, {0, dip}};
+        Option chosen{0, 0};
+        if (flat < 0.6f * length_) {
+            float best = -1e9f;
+            for (const Option& o : options) {
+                const float p = std::min(pitch_ + o.pitch, 80.0f);
+                float score = clearance(pivot, directionOf(yaw_ + o.yaw, p), length_, collisionRadius, cat) -
+                              0.004f * (std::fabs(o.yaw) + std::fabs(o.pitch));
+                if (o.yaw == liftChoiceYaw_ && o.pitch == liftChoicePitch_) score += 0.15f;
+                if (score > best) {
+                    best = score;
+                    chosen = {o.yaw, p - pitch_};
+                    liftChoiceYaw_ = o.yaw;
+                    liftChoicePitch_ = o.pitch;
                 }
             }
+        } else {
+            liftChoiceYaw_ = liftChoicePitch_ = 0;
         }
-        lift_ += (liftWanted - lift_) * std::clamp(dt * 3.0f, 0.0f, 1.0f);
-        const Vec3 dir = directionOf(yaw_, pitch_ + lift_);
+        const float ease = std::clamp(dt * 3.0f, 0.0f, 1.0f);
+        lift_ += (chosen.pitch - lift_) * ease;
+        swing_ += (chosen.yaw - swing_) * ease;
+        const Vec3 dir = directionOf(yaw_ + swing_, pitch_ + lift_);
         allowed = clearance(pivot, dir, length_, collisionRadius, cat);
         const float soft = clearance(pivot, dir, length_, collisionRadius * kSoftRadiusScale, cat);
         // The fat cast only warns: in a tight spot it would touch everything.
@@ -155,12 +170,12 @@ void ThirdPersonCamera2::lateUpdate() {
             reach += (want - reach) * std::clamp(dt * pullOutSpeed, 0.0f, 1.0f);
         reach = std::clamp(reach, 0.0f, allowed);  // never inside anything
     } else {
-        lift_ = 0;
+        lift_ = swing_ = 0;
         reach = length_;
     }
     placed_ = true;
 
-    Vec3 eye = pivot + directionOf(yaw_, pitch_ + lift_) * reach;
+    Vec3 eye = pivot + directionOf(yaw_ + swing_, pitch_ + lift_) * reach;
     if (!comfort && bob > 0 && speed > 0.05f) {
         bobPhase_ += dt * speed * 7.0f;
         eye.y += std::sin(bobPhase_) * bob * std::min(1.0f, speed / 3.0f);

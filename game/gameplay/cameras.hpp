@@ -62,8 +62,9 @@ class ThirdPersonCamera2 : public Component {
 
     bool placed_ = false;
     float yaw_ = 0, pitch_ = 0, length_ = 0;  // the smoothed direction and length from the pivot
-    float lift_ = 0;                          // degrees risen over an obstacle
-    float idle_ = 0;                          // seconds since the last orbit input
+    float lift_ = 0, swing_ = 0;              // degrees risen over / swung along an obstacle
+    float liftChoiceYaw_ = 0, liftChoicePitch_ = 0;
+    float idle_ = 0;  // seconds since the last orbit input
     float bobPhase_ = 0;
     std::vector<Faded> faded_;
 };

@@ -159,6 +159,39 @@ TEST_F(HousecatWindowTest, FrameLimitAndReplayEndTheRunAndFailuresAreClear) {
     EXPECT_NE(r.err.find("--headless"), std::string::npos) << "it says what to do instead";
 }
 
+// dum1 with the cat's back to every wall and to the big furniture: in each shot the follow
+// camera shows the cat, drawn by the replay in a marker magenta nothing else in the house has,
+// neither lost behind something nor filling the screen from a camera squeezed into its back.
+TEST_F(HousecatWindowTest, TheCatIsInEveryShotWithItsBackToTheWallsOfTheFirstHouse) {
+    std::istringstream replay(readFile(HC_SOURCE_DIR "/tests/scenes/dum1_walls.txt"));
+    std::ostringstream rewritten;
+    std::vector<fs::path> shots;
+    for (std::string line; std::getline(replay, line);) {
+        if (line.rfind("screenshot ", 0) == 0) {
+            shots.push_back(dir / "shots" / line.substr(11));
+            line = "screenshot " + shots.back().string();
+        }
+        rewritten << line << "\n";
+    }
+    ASSERT_GE(shots.size(), 20u);
+    std::ofstream(dir / "walls.txt") << rewritten.str();
+    Result r = runHousecat({"--scene", "dum1", "--replay", (dir / "walls.txt").string()}, env, dir);
+    if (r.status == 1 && r.err.find("cannot open the game window") != std::string::npos)
+        HC_NO_GL("no GL context on the offscreen video driver: " + std::string(r.err));
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const fs::path& shot : shots) {
+        SCOPED_TRACE(shot.filename().string());
+        int w = 0, h = 0, n = 0;
+        unsigned char* px = stbi_load(shot.c_str(), &w, &h, &n, 3);
+        ASSERT_TRUE(px) << "not written";
+        int cat = 0;
+        for (int i = 0; i < w * h; ++i) cat += px[i * 3] > 200 && px[i * 3 + 1] < 70 && px[i * 3 + 2] > 200;
+        stbi_image_free(px);
+        EXPECT_GT(cat, 3000);
+        EXPECT_LT(cat, w * h / 6);
+    }
+}
+
 TEST_F(HousecatWindowTest, ClosingThePlayersWindowQuitsCleanlyAndRemembersItsSize) {
     const fs::path settings = dir / "config" / "housecat" / "window.json";
     fs::create_directories(settings.parent_path());

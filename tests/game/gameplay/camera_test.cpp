@@ -78,30 +78,31 @@ struct CameraRig {
     std::vector<Box> walls;
 };
 
-TEST(FollowCamera, InACornerItComesInAndRisesButNeverIntoTheWalls) {
+TEST(FollowCamera, InACornerItSwingsOutOfTheWallsAndKeepsItsView) {
     CatLevel l("dum1");
     CameraRig rig(l);
     rig.settle(60);
     const float open = glm::distance(rig.eye(), rig.pivot());
     EXPECT_NEAR(open, glm::length(Vec3(0, 0.35f, -1.6f)), 0.05f);  // nothing in the way: full reach
 
-    // Walls 3 m high close behind the cat and to its left.
+    // Walls 3 m high close behind the cat and to its left: the camera comes round to the open
+    // side rather than sitting in the cat's back.
     rig.wall({0, 1.5f, -0.6f}, {3, 1.5f, 0.1f});
     rig.wall({-0.6f, 1.5f, 0}, {0.1f, 1.5f, 3});
-    rig.settle(80);
+    rig.settle(120);
     EXPECT_GT(rig.eye().z, -0.5f);
-    EXPECT_LT(rig.cam->reach, 0.8f);
-    EXPECT_GT(rig.eye().y, rig.pivot().y);  // looking down over the cat, not into its back
-    // Turning the cat's back square into the corner and then facing it keeps it clear on
-    // every frame.
+    EXPECT_GT(rig.eye().x, -0.5f);
+    EXPECT_GT(glm::distance(rig.eye(), rig.pivot()), 0.8f);
+    // Backing square into the corner and then facing it keeps it clear on every frame.
     l.body->setEulerAngles({0, 45, 0});
-    rig.settle(80);
+    rig.settle(120);
+    EXPECT_GT(glm::distance(rig.eye(), rig.pivot()), 0.5f);
     l.body->setEulerAngles({0, -135, 0});
     rig.settle(120);
     EXPECT_NEAR(glm::distance(rig.eye(), rig.pivot()), open, 0.1f);  // the corner is in front now
 }
 
-TEST(FollowCamera, ADoorwayLetsItThroughAndTheWallBesideItPullsItIn) {
+TEST(FollowCamera, ADoorwayLetsItThroughAndTheWallBesideItTurnsItAway) {
     CatLevel l("dum1");
     CameraRig rig(l);
     // A wall behind the cat with a 0.9 m doorway straight behind it.
@@ -113,14 +114,13 @@ TEST(FollowCamera, ADoorwayLetsItThroughAndTheWallBesideItPullsItIn) {
     EXPECT_LT(rig.eye().z, -0.9f);  // through to the next room
 
     l.body->setPosition({1.2f, 0.32f, 0});  // beside the doorway: wall behind
-    rig.settle(80);
-    EXPECT_GT(rig.eye().z, -0.7f);
-    EXPECT_LT(glm::distance(rig.eye(), rig.pivot()), 0.8f);
-    l.body->setPosition({0, 0.32f, 0});  // back in line: it backs out again, gently
-    rig.settle(2);
-    EXPECT_LT(glm::distance(rig.eye(), rig.pivot()), 0.9f);
     rig.settle(120);
+    EXPECT_GT(rig.eye().z, -0.7f);
+    EXPECT_GT(glm::distance(rig.eye(), rig.pivot()), 0.8f);
+    l.body->setPosition({0, 0.32f, 0});  // back in line: through the doorway again
+    rig.settle(150);
     EXPECT_NEAR(glm::distance(rig.eye(), rig.pivot()), full, 0.05f);
+    EXPECT_LT(rig.eye().z, -0.9f);
 }
 
 TEST(FollowCamera, UnderALowShelfItStaysBelowTheBoard) {
