@@ -618,20 +618,112 @@ Mesh fence() {
     return s.build();
 }
 
-Mesh slide() {
+Mesh slide(uint32_t chuteColour = 0xF6C33B) {
     // Ladder at the back (z < 0), the chute down to the front.
     Sculpt s;
-    const vec4 frame = rgb(0x4B8DE8), chute = rgb(0xF6C33B), steps = rgb(0xE84B4B);
+    const vec4 frame = rgb(0x4B8DE8), chute = rgb(chuteColour), steps = rgb(0xE84B4B);
     for (float x : {-0.25f, 0.25f}) box(s, {x, 0.8f, -0.9f}, {0.06f, 1.6f, 0.06f}, frame);
     for (int i = 0; i < 5; ++i)
         box(s, {0, 0.3f + 0.3f * static_cast<float>(i), -0.9f}, {0.5f, 0.04f, 0.08f}, steps);
     box(s, {0, 1.5f, -0.75f}, {0.56f, 0.06f, 0.36f}, frame);
+    for (float x : {-0.27f, 0.27f}) box(s, {x, 1.75f, -0.75f}, {0.04f, 0.45f, 0.04f}, frame);
+    for (float x : {-0.27f, 0.27f}) box(s, {x, 1.95f, -0.75f}, {0.04f, 0.04f, 0.36f}, frame);
     const float len = std::sqrt(1.5f * 1.5f + 1.9f * 1.9f);
     const float angle = glm::degrees(std::atan2(1.5f, 1.9f));
     const mat4 ramp = T({0, 0.78f, 0.37f}) * Rx(angle);
     box(s, {0, 0, 0}, {0.5f, 0.04f, len}, chute, ramp);
     for (float x : {-0.26f, 0.26f}) box(s, {x, 0.06f, 0}, {0.04f, 0.12f, len}, chute * 0.9f, ramp);
     for (float x : {-0.25f, 0.25f}) box(s, {x, 0.35f, 0.9f}, {0.06f, 0.7f, 0.06f}, frame);
+    return s.build();
+}
+
+Mesh trampolineGround() {
+    // Sunk into the lawn: a padded rim a hand above the grass around a black bed.
+    Sculpt s;
+    s.add(mesh::torus(0.72f, 0.06f, 24, 6), T({0, 0.08f, 0}), rgb(0x4B8DE8));
+    s.add(mesh::cylinder(0.7f, 0.02f, 24), T({0, 0.09f, 0}), rgb(0x2E2D33));
+    for (int i = 0; i < 12; ++i) {
+        const float a = static_cast<float>(i) / 12.0f * 2.0f * kPi;
+        box(s, {std::sin(a) * 0.72f, 0.1f, std::cos(a) * 0.72f}, {0.08f, 0.04f, 0.08f},
+            i % 2 ? rgb(0xF6D33B) : rgb(0xE84B4B));
+    }
+    return s.build();
+}
+
+Mesh carouselBase() {
+    Sculpt s;
+    s.add(mesh::cylinder(2.2f, 0.08f, 28), T({0, 0.04f, 0}), rgb(0xE9D9B8));
+    s.add(mesh::torus(2.2f, 0.05f, 28, 6), T({0, 0.06f, 0}), rgb(0xE84B4B));
+    cyl(s, {0, 0, 0}, 0.12f, 2.6f, rgb(0xF6D33B), 12);
+    return s.build();
+}
+
+Mesh carouselRoof() {
+    Sculpt s;
+    for (int i = 0; i < 12; ++i) {
+        const float a = (static_cast<float>(i) + 0.5f) / 12.0f * 360.0f;
+        s.add(mesh::cone(1.2f, 0.9f, 3), T({0, 2.6f, 0}) * Ry(a) * T({0, 0, 1.1f}) * S({0.55f, 1.0f, 1.0f}),
+              i % 2 ? rgb(0xF7F5EF) : rgb(0xE84B4B));
+    }
+    s.add(mesh::cone(2.5f, 0.9f, 12), T({0, 2.6f, 0}), rgb(0xE84B4B));
+    ball(s, {0, 3.6f, 0}, 0.15f, rgb(0xF6D33B));
+    for (int i = 0; i < 12; ++i) {
+        const float a = static_cast<float>(i) / 12.0f * 2.0f * kPi;
+        ball(s, {std::sin(a) * 2.45f, 2.55f, std::cos(a) * 2.45f}, 0.06f, rgb(0xFFF2A8));
+    }
+    return s.build();
+}
+
+Mesh carouselHorse(uint32_t colour) {
+    // A horse on its pole, facing along the turn.
+    Sculpt s;
+    const vec4 c = rgb(colour), mane = rgb(0xF7F5EF), gold = rgb(0xF6D33B);
+    cyl(s, {0, 0, 0}, 0.03f, 2.6f, gold, 8);
+    ball(s, {0, 0.75f, 0}, 0.22f, c, {0.8f, 0.8f, 1.6f});
+    ball(s, {0, 1.0f, 0.32f}, 0.12f, c, {0.8f, 1.0f, 1.3f});
+    box(s, {0, 0.93f, 0.22f}, {0.08f, 0.2f, 0.12f}, mane);
+    for (float x : {-0.1f, 0.1f})
+        for (float z : {-0.2f, 0.2f}) box(s, {x, 0.45f, z}, {0.06f, 0.36f, 0.06f}, c * 0.85f);
+    box(s, {0, 0.96f, -0.05f}, {0.3f, 0.04f, 0.3f}, rgb(0xE84B4B));  // saddle
+    return s.build();
+}
+
+Mesh kennel() {
+    Sculpt s;
+    const vec4 wood = rgb(0xC0643C), roof = rgb(0x7A4A2A);
+    block(s, 0, 0, 0, {0.9f, 0.6f, 1.0f}, wood);
+    box(s, {0, 0.25f, 0.501f}, {0.36f, 0.42f, 0.01f}, kDark);
+    for (float side : {-1.0f, 1.0f})
+        s.add(mesh::box({0.62f, 0.05f, 1.1f}), T({side * 0.23f, 0.78f, 0}) * Rz(side * -38.0f), roof);
+    box(s, {0, 0.7f, 0.52f}, {0.3f, 0.08f, 0.02f}, rgb(0xF6D33B));
+    return s.build();
+}
+
+Mesh gardenTable() {
+    Sculpt s;
+    cyl(s, {0, 0.7f, 0}, 0.55f, 0.04f, kWhite, 20);
+    cyl(s, {0, 0, 0}, 0.04f, 0.7f, kMetal, 8);
+    cyl(s, {0, 0, 0}, 0.3f, 0.03f, kMetal, 12);
+    return s.build();
+}
+
+Mesh gardenChair() {
+    Sculpt s;
+    block(s, 0, 0.42f, 0, {0.42f, 0.04f, 0.42f}, kWhite);
+    box(s, {0, 0.68f, -0.2f}, {0.42f, 0.5f, 0.04f}, kWhite);
+    for (float x : {-0.18f, 0.18f})
+        for (float z : {-0.18f, 0.18f}) block(s, x, 0, z, {0.04f, 0.42f, 0.04f}, kWhite);
+    return s.build();
+}
+
+Mesh parasol() {
+    Sculpt s;
+    cyl(s, {0, 0, 0}, 0.025f, 2.2f, kWhite, 6);
+    for (int i = 0; i < 8; ++i)
+        s.add(mesh::cone(1.3f, 0.35f, 3),
+              T({0, 2.05f, 0}) * Ry(static_cast<float>(i) * 45.0f + 22.5f) * T({0, 0, 0.2f}) *
+                  S({0.45f, 1.0f, 1.0f}),
+              i % 2 ? rgb(0xF7F5EF) : rgb(0x5CC46A));
     return s.build();
 }
 
@@ -730,7 +822,22 @@ const std::map<std::string, Maker>& makers() {
         {"tree", tree},
         {"bush", bush},
         {"fence", fence},
-        {"slide", slide},
+        {"slide", [] { return slide(); }},
+        {"slide_yellow", [] { return slide(0xF6C33B); }},
+        {"slide_orange", [] { return slide(0xF08A3C); }},
+        {"slide_blue", [] { return slide(0x4B8DE8); }},
+        {"slide_green", [] { return slide(0x5CC46A); }},
+        {"trampoline_ground", trampolineGround},
+        {"carousel_base", carouselBase},
+        {"carousel_roof", carouselRoof},
+        {"carousel_horse_0", [] { return carouselHorse(0xF7F5EF); }},
+        {"carousel_horse_1", [] { return carouselHorse(0x8A5A34); }},
+        {"carousel_horse_2", [] { return carouselHorse(0x2E2D33); }},
+        {"carousel_horse_3", [] { return carouselHorse(0xC9A26B); }},
+        {"kennel", kennel},
+        {"garden_table", gardenTable},
+        {"garden_chair", gardenChair},
+        {"parasol", parasol},
         {"trampoline", trampoline},
         {"ball", beachBall},
     };

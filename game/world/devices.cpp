@@ -98,6 +98,26 @@ void RespawnController::reflect(TypeBuilder<RespawnController>& t) {
         .op("Spawn", &RespawnController::Spawn);
 }
 
+// ---- Kickable ----
+
+void Kickable::onCollisionEnter(const Collision& c) {
+    GameObject* other = c.gameObject.get();
+    if (!other || !other->compareTag(kPlayerTag)) return;
+    auto* body = getComponent<Rigidbody>();
+    if (!body || body->isKinematic) return;
+    Vec3 away = gameObject()->position() - other->position();
+    away.y = 0;
+    if (glm::length(away) < 1e-4f) return;
+    away = glm::normalize(away);
+    const Vec3 v = body->velocity();
+    if (glm::dot(Vec3(v.x, 0, v.z), away) >= speed) return;
+    body->setVelocity({away.x * speed, v.y, away.z * speed});
+}
+
+void Kickable::reflect(TypeBuilder<Kickable>& t) {
+    t.field("speed", &Kickable::speed);
+}
+
 // ---- NotRat, PokudMp ----
 
 void NotRat::start() {

@@ -64,6 +64,16 @@ class RespawnController : public Component {
     static void reflect(TypeBuilder<RespawnController>& t);
 };
 
+// A light ball the cat rolls along: touching it sends it rolling away from the cat, since the
+// cat's mover stops at solid things instead of shoving them.
+class Kickable : public Component {
+  public:
+    float speed = 1.6f;  // metres per second the ball rolls off at
+    void onCollisionEnter(const Collision& c) override;
+    void onCollisionStay(const Collision& c) override { onCollisionEnter(c); }
+    static void reflect(TypeBuilder<Kickable>& t);
+};
+
 // Hides its object in single-player play.
 class NotRat : public Component {
   public:

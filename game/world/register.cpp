@@ -36,6 +36,7 @@ void registerWorldTypes() {
     registerType<Spawn_tajnySkate>("Spawn_tajnySkate");
     registerType<Spawner>("Spawner");
     registerType<RespawnController>("RespawnController");
+    registerType<Kickable>("Kickable");
     registerType<NotRat>("NotRat");
     registerType<PokudMp>("PokudMp");
     registerType<SelectDifficulty>("SelectDifficulty");

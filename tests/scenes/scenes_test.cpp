@@ -95,9 +95,9 @@ class FirstHouse : public ::testing::Test {
     }
 
     // Plays `replay` in dum1 headless and returns the dump.
-    Json play(const fs::path& replay) {
+    Json play(const fs::path& replay, const std::string& scene = "dum1") {
         const fs::path dumpFile = dir / "dump.json";
-        RunResult r = housecat({"--headless", "--scene", "dum1", "--replay", replay.string(), "--profile",
+        RunResult r = housecat({"--headless", "--scene", scene, "--replay", replay.string(), "--profile",
                                 profile.string(), "--seed", "7", "--dump", dumpFile.string()},
                                dir);
         EXPECT_EQ(r.status, 0) << r.err;
@@ -230,6 +230,49 @@ TEST_F(FirstHouse, EveryQuestDoneShowsTheEndPanelAndPaysOut) {
     EXPECT_EQ(profileInt(p, "coins"), 100 + score);
     EXPECT_EQ(profileInt(p, "level1"), stars);
     EXPECT_EQ(profileInt(p, "level2"), 0);
+}
+
+// The cat's behaviour wherever the cat is (a carousel seat may be carrying it).
+const Json* catFields(const Json& dump) {
+    for (auto& o : dump["objects"])
+        for (auto& c : o["components"])
+            if (c["type"] == "kockaskript") return &c["fields"];
+    return nullptr;
+}
+
+TEST_F(FirstHouse, TheGardenIsFinishedBySlidingPushingBouncingAndRiding) {
+    setProfile({{"single", 1}, {"language", 0}});
+    Json d = play(kReplays / "garden_all_quests.txt", "dum1MPZahrada");
+    ASSERT_TRUE(d.is_object());
+    EXPECT_EQ(d["scene"], "dum1MPZahrada");
+    const Json* cat = catFields(d);
+    ASSERT_NE(cat, nullptr);
+    for (const char* done :
+         {"ballDone", "popDone", "rideDone", "foodDone", "trampolineDone", "ballPoolDone", "konec"})
+        EXPECT_EQ((*cat)[done], true) << done;
+    EXPECT_EQ((*cat)["ballActual"], 4);
+    EXPECT_EQ((*cat)["popActual"], 15);
+    EXPECT_EQ((*cat)["rideActual"], 3);
+    EXPECT_EQ((*cat)["food"], 19);
+    EXPECT_EQ((*cat)["trampolineActual"], 3);
+    EXPECT_EQ((*cat)["ballPoolActual"], 6);
+    // Every ball went up a slide or into the pool and was counted there: none is left tagged.
+    for (auto& o : d["objects"]) {
+        EXPECT_NE(o["tag"], "Ball") << o["path"];
+        EXPECT_NE(o["tag"], "meal") << o["path"];
+    }
+    for (int i = 0; i < 6; ++i) {
+        const Json* b = object(d, "Balls/PoolBall" + std::to_string(i));
+        ASSERT_NE(b, nullptr);
+        EXPECT_LT((*b)["position"][1].get<float>(), -0.2f) << "in the water";
+    }
+    EXPECT_EQ((*object(d, "HUD/EndPanel"))["active"], true);
+    const int score = (*cat)["skore"].get<int>();
+    const int stars = starsFor(score);
+    Json p = profileDump();
+    EXPECT_EQ(profileInt(p, "coins"), score);
+    EXPECT_EQ(profileInt(p, "level8"), stars);
+    EXPECT_GE(stars, 1);
 }
 
 TEST_F(FirstHouse, TheNextLevelButtonLoadsTheGarden) {
