@@ -640,6 +640,7 @@ Mesh slide(uint32_t chuteColour = 0xF6C33B) {
 Mesh trampolineGround() {
     // Sunk into the lawn: a padded rim a hand above the grass around a black bed.
     Sculpt s;
+    cyl(s, {0, 0, 0}, 0.78f, 0.03f, rgb(0x3E7A3A), 24);  // the cut edge of the turf
     s.add(mesh::torus(0.72f, 0.06f, 24, 6), T({0, 0.08f, 0}), rgb(0x4B8DE8));
     s.add(mesh::cylinder(0.7f, 0.02f, 24), T({0, 0.09f, 0}), rgb(0x2E2D33));
     for (int i = 0; i < 12; ++i) {

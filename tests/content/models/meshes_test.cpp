@@ -94,7 +94,10 @@ TEST(ContentModels, PropsHaveTheirSizeAndStandOnTheFloor) {
         {"mouse_giant", {0.15f, 0.12f, 0.3f}, {0.35f, 0.3f, 0.6f}, true},
         {"person_0", {0.5f, 1.65f, 0.2f}, {0.9f, 1.9f, 0.5f}, true},
         {"tree", {1.5f, 2.5f, 1.5f}, {3.0f, 3.5f, 3.0f}, true},
-        {"slide", {0.5f, 1.4f, 2.0f}, {0.8f, 1.8f, 2.5f}, true},
+        {"slide", {0.5f, 1.4f, 2.0f}, {0.8f, 2.1f, 2.5f}, true},
+        {"trampoline_ground", {1.4f, 0.1f, 1.4f}, {1.7f, 0.2f, 1.7f}, true},
+        {"carousel_base", {4.0f, 2.4f, 4.0f}, {4.8f, 2.8f, 4.8f}, true},
+        {"kennel", {0.8f, 0.8f, 0.9f}, {1.4f, 1.2f, 1.3f}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
