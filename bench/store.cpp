@@ -2,6 +2,9 @@
 // transaction on a file store (in $TMPDIR, or the directory named by HC_BENCH_DIR to measure a
 // particular disk).
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -139,6 +142,70 @@ void BM_OpenStore(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenStore)->Unit(benchmark::kMicrosecond);
+
+// The game's once-a-frame check for other processes' commits, when nobody committed.
+void BM_RefreshNothingNew(benchmark::State& state) {
+    BenchDir dir;
+    hc::ProfileStore s(dir.file());
+    fill(s);
+    for (auto _ : state) s.refresh();
+}
+BENCHMARK(BM_RefreshNothingNew);
+
+// ... and when another process committed one key since the last frame: the mirror is reloaded.
+void BM_RefreshAfterAnotherProcessCommitted(benchmark::State& state) {
+    BenchDir dir;
+    hc::ProfileStore s(dir.file());
+    fill(s);
+    sqlite3* other = nullptr;  // stands in for the other process: a second connection
+    sqlite3_open(dir.file().c_str(), &other);
+    int v = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string sql = "UPDATE prefs SET value = " + std::to_string(++v) + " WHERE key = 'key1'";
+        sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+        s.refresh();
+    }
+    sqlite3_close(other);
+    if (s.getInt("key1") != v) state.SkipWithError("the commit was not seen");
+}
+BENCHMARK(BM_RefreshAfterAnotherProcessCommitted)->Unit(benchmark::kMicrosecond);
+
+// How long a game's write blocks when another process holds the file's lock: the short bounded wait,
+// after which the write is kept for later.
+void BM_WriteMeetingAHeldLock(benchmark::State& state) {
+    BenchDir dir;
+    {
+        hc::ProfileStore seed(dir.file());
+        fill(seed);
+    }
+    int ready[2];
+    if (pipe(ready) != 0) std::abort();
+    const pid_t holder = fork();
+    if (holder == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(dir.file().c_str(), &db);
+        sqlite3_exec(db, "BEGIN IMMEDIATE; UPDATE prefs SET value = 0 WHERE key = 'key0'", nullptr, nullptr,
+                     nullptr);
+        char b = 1;
+        if (write(ready[1], &b, 1) != 1) std::_Exit(1);
+        for (;;) pause();
+    }
+    char b = 0;
+    if (read(ready[0], &b, 1) != 1) std::abort();
+    {
+        hc::ProfileStore s(dir.file());
+        std::int32_t v = 0;
+        for (auto _ : state) s.setInt("coins", ++v);
+        if (s.saving()) state.SkipWithError("the lock was not met");
+        kill(holder, SIGKILL);
+        waitpid(holder, nullptr, 0);
+    }
+    close(ready[0]);
+    close(ready[1]);
+}
+BENCHMARK(BM_WriteMeetingAHeldLock)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

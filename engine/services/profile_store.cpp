@@ -56,9 +56,12 @@ std::set<std::string>& openFiles() {
     return files;
 }
 
+// What the file's content causes, as opposed to the machine (permissions, space, locks). SQLITE_ERROR
+// is what a header from a newer or unknown format gives ("unsupported file format").
 bool isDamage(int rc) {
     const int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || rc == SQLITE_IOERR_SHORT_READ;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT ||
+           rc == SQLITE_ERROR || rc == SQLITE_IOERR_SHORT_READ;
 }
 
 bool isBusy(int rc) {
@@ -353,6 +356,11 @@ Opened openOnce(const fs::path& file, Mode mode, bool warn, Map* values) {
     Integrity check = integrityCheck(conn->db);
     if (check.rc != SQLITE_OK) return fail(check.rc, check.problem);
     if (!check.ok) return fail(SQLITE_CORRUPT, check.problem);
+    // The header has been read now; one that marks the file read-only (a newer write version) leaves
+    // a store every write would fail on.
+    if (writable && sqlite3_db_readonly(conn->db, "main") == 1) {
+        return damaged("its header marks it read-only");
+    }
 
     bool empty = false;
     std::string shapeProblem;
@@ -771,8 +779,8 @@ void ProfileStore::noteFailure(const std::string& what) {
 }
 
 void ProfileStore::noteLocked() {
-    if (lockLogged_) return;
-    lockLogged_ = true;
+    if (locked_) return;  // logged once for each time the lock is met
+    locked_ = true;
     log(services::kLogWarning, fmt::format("profile store {} is locked by another process; changes wait in "
                                            "memory and are saved once it lets go",
                                            path_.string()));
@@ -806,6 +814,11 @@ bool ProfileStore::catchUp() {
     if (!reloadMirror()) return false;
     dataVersion_ = v;
     return true;
+}
+
+// Once a write has met the lock, the ones after it cannot land before it anyway: they only check.
+int ProfileStore::lockWait() const {
+    return locked_ ? 0 : options_.lockWaitMs;
 }
 
 bool ProfileStore::beginWrite(int waitMs) {
@@ -848,7 +861,7 @@ bool ProfileStore::commitWrite(bool wrote) {
     }
     if (wrote) ++commits_;
     pending_.clear();
-    lockLogged_ = false;
+    locked_ = false;
     if (state_ == State::Failing) {
         state_ = State::Saving;
         problem_.clear();
@@ -939,7 +952,7 @@ void ProfileStore::write(Op op) {
     }
     if (op.kind == Op::Delete && saving() && db_ && catchUp() && !hasKey(op.key)) return;
     txnDepth_ = 1;
-    txnLocked_ = beginWrite(options_.lockWaitMs);
+    txnLocked_ = beginWrite(lockWait());
     applyToMirror(op);
     if (txnLocked_ && !applyToFile(op)) {
         txnFailed_ = true;
@@ -967,7 +980,7 @@ void ProfileStore::transaction(const std::function<void()>& body) {
     }
     txnDepth_ = 1;
     txnOps_.clear();
-    txnLocked_ = beginWrite(options_.lockWaitMs);
+    txnLocked_ = beginWrite(lockWait());
     auto saved = values_;
     try {
         body();

@@ -9,8 +9,9 @@
 // loses a write that has been committed. transaction() groups writes that belong together.
 //
 // A write that meets another process's lock waits a short, bounded time and is then kept in order with
-// the writes after it, visible in the mirror, and committed by a later write or refresh(); it never
-// blocks for long and never deletes what others committed. A damaged file is moved aside, never
+// the writes after it (which do not wait again while the lock is held), visible in the mirror, and
+// committed by a later write or refresh(); it never blocks for long and never deletes what others
+// committed. A damaged file is moved aside, never
 // overwritten, and a fresh store starts. A path that is not a regular file is refused without being
 // opened for reading. When the file cannot be written the mirror keeps this run's values; the failure
 // is logged once and later writes retry.
@@ -161,6 +162,7 @@ class ProfileStore {
     void applyToMirror(const Op& op);
     bool applyToFile(const Op& op);
     void keep(std::vector<Op> ops);
+    int lockWait() const;
     bool beginWrite(int waitMs);
     bool commitWrite(bool wrote);
     void finishWrite(std::vector<Op> ops);
@@ -184,7 +186,7 @@ class ProfileStore {
     bool txnLocked_ = false;  // the open transaction holds the write lock
     bool txnFailed_ = false;  // a statement of the open transaction failed
     std::string txnError_;
-    bool lockLogged_ = false;
+    bool locked_ = false;  // the last try met another process's lock
     std::int64_t dataVersion_ = -1;
     std::chrono::steady_clock::time_point nextRetry_{};
     std::uint64_t commits_ = 0;

@@ -360,11 +360,17 @@ TEST(ProfileStoreDamage, NonStoresAreMovedAsideByteForByteAndAFreshStoreStarts) 
     std::string bitFlipped = valid;
     for (std::size_t i = 4096 * 3; i < 4096 * 3 + 64; ++i)
         bitFlipped[i] = static_cast<char>(bitFlipped[i] ^ 0x5a);
+    // Header fields of a newer or unknown format: every write would fail, or nothing can be read.
+    std::string newerSchema = valid, newerWriteVersion = valid;
+    newerSchema[47] = 9;
+    newerWriteVersion[18] = 3;
     struct Case {
         const char* name;
         std::string bytes;
     };
     const Case cases[] = {
+        {"a newer schema format", newerSchema},
+        {"a newer write version", newerWriteVersion},
         {"garbage", std::string(5000, '\x7f') + "not a database"},
         {"short garbage", "hello"},
         {"truncated store", valid.substr(0, valid.size() / 2)},
