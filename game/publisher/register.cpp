@@ -1,5 +1,6 @@
 #include "game/publisher/register.hpp"
 
+#include "game/publisher/ad_more.hpp"
 #include "game/publisher/adss.hpp"
 #include "game/publisher/area_ad_mgr.hpp"
 #include "game/publisher/host_element.hpp"
@@ -7,6 +8,7 @@
 #include "game/publisher/host_event.hpp"
 #include "game/publisher/launch_screens.hpp"
 #include "game/publisher/placements.hpp"
+#include "game/publisher/poutac.hpp"
 #include "game/publisher/publisher_start.hpp"
 #include "game/publisher/reward_grants.hpp"
 
@@ -29,6 +31,9 @@ void registerPublisherTypes() {
     registerType<ShowJlVideo>("ShowJlVideo");
     registerType<VideoRek>("VideoRek");
     registerType<BaoXiangClick>("BaoXiangClick");
+    registerType<AdMore>("AdMore");
+    registerType<WheelFace>("WheelFace");
+    registerType<Poutac>("Poutac");
 }
 
 }  // namespace hc::game

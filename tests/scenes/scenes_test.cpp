@@ -366,5 +366,67 @@ TEST_F(FirstHouse, RefusingConsentQuitsAndReadingThePolicyLeadsOnToTheMenu) {
     EXPECT_EQ(d["scene"], "menu");
 }
 
+// The menu's publisher panel, played through the binary on a fixed clock.
+class MenuPanel : public FirstHouse {
+  protected:
+    Json menu(const std::string& now, const std::string& script, const std::string& seed = "7") {
+        const fs::path replay = dir / "panel.txt", dumpFile = dir / "dump.json";
+        std::ofstream(replay) << script;
+        RunResult r = housecat({"--headless", "--scene", "menu", "--now", now, "--seed", seed, "--replay",
+                                replay.string(), "--profile", profile.string(), "--dump", dumpFile.string()},
+                               dir);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return Json::parse(readFile(dumpFile), nullptr, false);
+    }
+};
+
+TEST_F(MenuPanel, SignInOnThreeDaysPaysDaysOneToThreeAndOnlyOnceADay) {
+    const char* days[] = {"2024-03-01T10:00:00+08:00", "2024-03-02T08:30:00+08:00",
+                          "2024-03-03T21:15:00+08:00"};
+    const int total[] = {5, 15, 30};
+    for (int d = 0; d < 3; ++d) {
+        SCOPED_TRACE(days[d]);
+        const std::string slot = "AdMore/签到/Card/主签到/Day" + std::to_string(d + 1);
+        // Claim today's gift, then try again the same day, through the same buttons.
+        Json j = menu(days[d],
+                      "wait 0.5\nclick " + slot + "\nclick AdMore/签到/领取/Card/单倍领取\nwait 0.5\nclick " +
+                          slot +
+                          "\ncall AdMore AdMore openClaim\nclick AdMore/签到/领取/Card/双倍领取\nwait 0.5\n");
+        ASSERT_TRUE(j.is_object());
+        Json p = profileDump();
+        EXPECT_EQ(profileInt(p, "Coin"), total[d]);
+        EXPECT_EQ(profileInt(p, "WEEK"), d + 1);
+        EXPECT_EQ((*label(j, "AdMore/主页/金币/Value"))["text"], std::to_string(total[d]));
+        EXPECT_EQ((*object(j, slot + "/ylq"))["active"], true);
+    }
+    // Later on the third day: nothing is offered.
+    Json j = menu("2024-03-03T23:00:00+08:00",
+                  "wait 0.5\ncall AdMore AdMore openClaim\nclick AdMore/签到/领取/Card/单倍领取\nwait 0.5\n");
+    EXPECT_EQ((*fields(j, "AdMore", "AdMore"))["todaySlot"], -1);
+    EXPECT_EQ(profileInt(profileDump(), "Coin"), 30);
+}
+
+TEST_F(MenuPanel, AWheelSpinWithAFixedSeedPaysItsSector) {
+    const std::string script =
+        "wait 0.5\nclick AdMore/签到/Card/Close\nclick AdMore/主页/抽奖按钮\nclick AdMore/抽奖/主抽奖/领取\n"
+        "wait 14\nclick AdMore/抽奖/领取/Card/单倍领取\nwait 0.5\n";
+    Json j = menu("2024-03-01T10:00:00+08:00", script, "11");
+    ASSERT_TRUE(j.is_object());
+    const Json* panel = fields(j, "AdMore", "AdMore");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ((*panel)["turning"], false);
+    const int target = (*panel)["targetAngle"].get<int>();
+    ASSERT_EQ(target % 45, 0);
+    const int prizes[] = {35, 40, 20, 5, 10, 25, 30, 15};
+    const int coins = profileInt(profileDump(), "Coin");
+    EXPECT_EQ(coins, prizes[target / 45]);
+    EXPECT_EQ((*object(j, "AdMore/抽奖/领取成功"))["active"], true);
+
+    // The same seed spins the same way again.
+    fs::remove(profile);
+    menu("2024-03-01T10:00:00+08:00", script, "11");
+    EXPECT_EQ(profileInt(profileDump(), "Coin"), coins);
+}
+
 }  // namespace
 }  // namespace hc
