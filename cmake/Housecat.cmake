@@ -1,7 +1,17 @@
 # Shared build settings for every Housecat target.
 
 set(HC_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
-    -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough -Werror)
+    -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough)
+# Warnings are errors in the presets and CI; a user's or packager's own build keeps them as
+# warnings so a newer compiler's false report cannot stop it.
+if(HC_WERROR)
+  list(APPEND HC_WARNINGS -Werror)
+endif()
+# GCC 12 at -O3 reports overlapping copies inside std::string for plain `"p" + std::to_string(i)`
+# (fixed in GCC 13); the report is false wherever it appears, so it is off for that compiler only.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND HC_WARNINGS -Wno-restrict)
+endif()
 # -Wnull-dereference is left out: GCC 12 reports it falsely inside std::function at -O2.
 
 if(HC_SANITIZE)
