@@ -253,9 +253,11 @@ TEST_F(Rules, ActionTargetsArmAndDisarm) {
         {"carpet_blue", "Untagged", 0, &kockaskript::koberec, 0, false},
         {"couch_big", "Untagged", 0, &kockaskript::kreslo, 0, true},  // no play-mode guard
         {"PREF_office_printer_02", "Untagged", 1, &kockaskript::kopirkaTrigger, 0, true},
+        {"PREF_office_printer_02", "Untagged", 0, &kockaskript::kopirkaTrigger, 0, false},
         {"register", "Pokladna", 1, &kockaskript::pokladna, 3, true},
         {"register", "Pokladna", 0, &kockaskript::pokladna, 3, false},
         {"mesh_cooler_01", "Untagged", 1, &kockaskript::CoolerTrigger, 3, true},
+        {"mesh_cooler_01", "Untagged", 0, &kockaskript::CoolerTrigger, 3, false},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " single " + std::to_string(c.single));
@@ -273,6 +275,43 @@ TEST_F(Rules, ActionTargetsArmAndDisarm) {
         EXPECT_FALSE(button->activeSelf());
         EXPECT_EQ(l.cat->kolidujiciObjekt.get(), nullptr);
     }
+}
+
+TEST_F(Rules, InARoomLeavingTheRegisterOrTheCoolerLeavesItsButtonArmed) {
+    struct Case {
+        const char* name;
+        const char* tag;
+        bool kockaskript::*flag;
+    } cases[] = {
+        {"register", "Pokladna", &kockaskript::pokladna},
+        {"mesh_cooler_01", "Untagged", &kockaskript::CoolerTrigger},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CatLevel l("kancelare", Profile{.single = 0});
+        l.frames(1);
+        GameObject* target = l.prop(c.name, c.tag);
+        GameObject* button = l.cat->ovladani[3].get();
+        // Armed as another player's contact would leave it.
+        l.cat->*c.flag = true;
+        button->setActive(true);
+        l.cat->kolidujiciObjekt = target;
+        l.leave(target);
+        EXPECT_TRUE(l.cat->*c.flag);
+        EXPECT_TRUE(button->activeSelf());
+        EXPECT_EQ(l.cat->kolidujiciObjekt.get(), target);
+    }
+}
+
+TEST_F(Rules, InARoomTheSpiderIsLeftAlone) {
+    CatLevel l("kancelare", Profile{.single = 0});
+    l.frames(1);
+    GameObject* spider = l.prop("araneae_tenebrae", "Untagged");
+    auto* life = spider->addComponent<PavoukLife>();
+    l.enter(spider);
+    EXPECT_EQ(life->hits, 0);
+    EXPECT_EQ(l.cat->pavouci, 0);
+    EXPECT_EQ(count(l.playing(), "catch"), 0);
 }
 
 TEST_F(Rules, SpiderIsHurtOnEveryContactAndCountsWhileDead) {
@@ -378,6 +417,8 @@ TEST_F(Rules, ChristmasOrnamentsBreakScoreAndGo) {
     EXPECT_GE(l.cat->skore - before, 2);
     EXPECT_LE(l.cat->skore - before, 49);
     EXPECT_FALSE(star->getComponent<BoxCollider>()->enabled());
+    EXPECT_FALSE(star->getComponent<Vanoce>()->mr->getComponent<MeshRenderer>()->enabled());
+    EXPECT_TRUE(star->getComponent<Vanoce>()->mr->activeSelf()) << "hidden by its renderer only";
     l.frames(110);  // 2.2 s
     EXPECT_FALSE(s) << "the Vanoce2 ornament goes after 2 s";
     EXPECT_TRUE(b);
@@ -407,6 +448,16 @@ TEST_F(Rules, SecretFoodSqueakyToysAndTheFloor) {
     l.enter(l.floor);
     EXPECT_FALSE(l.cat->trampoline);
     EXPECT_FALSE(l.anim->getBool("skok"));
+    EXPECT_FALSE(l.anim->getBool("JumpDown")) << "not in the air: no landing";
+
+    // Landing from the air raises the landing flag; touching the floor otherwise clears it.
+    l.anim->play("A_jump_idle");
+    ASSERT_TRUE(l.anim->isInState("A_jump_idle"));
+    l.enter(l.floor);
+    EXPECT_TRUE(l.anim->getBool("JumpDown"));
+    l.anim->play("A_idle");
+    l.enter(l.floor);
+    EXPECT_FALSE(l.anim->getBool("JumpDown"));
 }
 
 TEST_F(Rules, TrampolineCountsEachOnceAndRaisesTheNextJump) {

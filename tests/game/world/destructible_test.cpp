@@ -202,6 +202,18 @@ TEST_F(DestructibleTest, AGnomeBreaksAtTheCatsGentlestTouchWithScoreAndNoSound) 
     EXPECT_EQ(e().find("gnome"), nullptr);
 }
 
+TEST_F(DestructibleTest, InARoomAGnomeBreaksAtATouchWithoutAReward) {
+    Prefs::setInt("single", 0);
+    Destructible* gnome = breakable("gnome");
+    gnome->trpaslik = true;
+    seconds(0.6f);
+    gnome->onCollisionEnter(hitBy(catModel, {0.5f, 0, 0}));
+    EXPECT_TRUE(gnome->frac);
+    EXPECT_EQ(gnome->kocka.get(), cat) << "the touching cat is known";
+    EXPECT_EQ(test::joinedCalls(), "");
+    EXPECT_NE(pieces(), nullptr);
+}
+
 TEST_F(DestructibleTest, WithoutTheCatNothingBreaks) {
     e().destroy(catModel);
     Destructible* d = breakable();
