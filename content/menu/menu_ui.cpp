@@ -341,7 +341,24 @@ Json expandMenuUi(const Json& entry, std::string& error) {
         c.push_back(
             b.pill(p, "Language", "language", calls({"showLanguages"}), -170, -170, 300, 72, kTeal, 28));
         c.push_back(b.pill(p, "Close", "close", calls({"Options"}), 170, -170, 300, 72, kOrange, 28));
-        slots[23] = card("Slot23", 820, 480, std::move(c), false);
+        // The publisher's host-configured elements: each asks the host whether to show itself.
+        auto hostButton = [](const std::string& name, const std::string& type, const std::string& caption,
+                             float x, const std::string& color) {
+            return node(
+                name, x, -250,
+                Json::array(
+                    {rectT(300, 60), image(color, "", true), Json{{"type", "Button"}}, Json{{"type", type}}}),
+                Json::array({node("Caption", 0, 0, Json::array({rectT(280, 52), labelC(caption, 24)}))}));
+        };
+        c.push_back(hostButton("Privacy", "PolicyManager", "Privacy policy", -170, kSky));
+        c.push_back(hostButton("DeleteProfile", "ZhuXiaoButton", "Delete profile", 170, "#b5523b"));
+        c.push_back(
+            node("GameName", 0, 142,
+                 Json::array({rectT(600, 34), labelC("Housecat", 24, kInk), Json{{"type", "GameName"}}})));
+        c.push_back(
+            node("Mailbox", 0, -296,
+                 Json::array({rectT(700, 28), labelC("", 20, kInk), Json{{"type", "EmailManager"}}})));
+        slots[23] = card("Slot23", 820, 640, std::move(c), false);
     }
     // 9, 15, 16: the online mode's screens; nothing of them is ever shown to the player
     slots[9] = node("Slot9", 0, 0, Json::array({rectT(1, 1)}), Json::array(), false);
