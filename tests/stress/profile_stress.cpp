@@ -20,15 +20,18 @@
 #include "engine/services/profile_cli.hpp"
 #include "engine/services/profile_store.hpp"
 #include "tests/engine/services/process_util.hpp"
+#include "tests/engine/services/profile_files.hpp"
 #include "tests/game/gameplay/end_fixture.hpp"
 
 namespace {
 
 using namespace hc;
 using hc::testing::Child;
+using hc::testing::intsIn;
+using hc::testing::seed;
 using hc::testing::Signal;
 namespace fs = std::filesystem;
-using Ints = std::map<std::string, int>;
+using Ints = hc::testing::ProfileInts;
 
 class TempDir {
   public:
@@ -46,21 +49,6 @@ class TempDir {
   private:
     fs::path path_;
 };
-
-Ints intsIn(const fs::path& file) {
-    ProfileStore s(file);
-    Ints out;
-    for (const auto& e : s.keys())
-        if (e.type() == ProfileStore::Type::Int) out[e.key] = std::get<0>(e.value);
-    return out;
-}
-
-void seed(const fs::path& file, const Ints& ints) {
-    ProfileStore s(file);
-    s.transaction([&] {
-        for (const auto& [k, v] : ints) s.setInt(k, v);
-    });
-}
 
 int tool(const std::vector<std::string>& args) {
     std::istringstream in;

@@ -11,6 +11,7 @@
 #include "engine/services/profile_cli.hpp"
 #include "engine/services/profile_store.hpp"
 #include "process_util.hpp"
+#include "profile_files.hpp"
 #include "service_test_util.hpp"
 
 namespace hc {
@@ -18,8 +19,10 @@ namespace {
 
 using ::hc::testing::Child;
 using ::hc::testing::childFails;
+using ::hc::testing::intsIn;
 using ::hc::testing::LogRecorder;
 using ::hc::testing::ScratchDir;
+using ::hc::testing::seed;
 using ::hc::testing::Signal;
 namespace fs = std::filesystem;
 
@@ -29,21 +32,6 @@ int tool(std::vector<std::string> args) {
     const int code = runProfileCommand(args, in, out, err);
     if (code != 0) std::fprintf(stderr, "%s", err.str().c_str());
     return code;
-}
-
-std::map<std::string, int> intsIn(const fs::path& file) {
-    ProfileStore s(file);
-    std::map<std::string, int> out;
-    for (const auto& e : s.keys())
-        if (e.type() == ProfileStore::Type::Int) out[e.key] = std::get<0>(e.value);
-    return out;
-}
-
-void seed(const fs::path& file, const std::map<std::string, int>& ints) {
-    ProfileStore s(file);
-    s.transaction([&] {
-        for (const auto& [k, v] : ints) s.setInt(k, v);
-    });
 }
 
 // Another program holds the write lock while a game writes: the write must come back at once, stay in

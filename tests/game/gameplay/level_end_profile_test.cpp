@@ -9,6 +9,7 @@
 #include "engine/services/profile_cli.hpp"
 #include "engine/services/profile_store.hpp"
 #include "tests/engine/services/process_util.hpp"
+#include "tests/engine/services/profile_files.hpp"
 #include "tests/engine/services/service_test_util.hpp"
 #include "tests/game/gameplay/end_fixture.hpp"
 
@@ -17,25 +18,12 @@ namespace {
 
 using hc::testing::Child;
 using hc::testing::childFails;
+using hc::testing::intsIn;
 using hc::testing::ScratchDir;
+using hc::testing::seed;
 using hc::testing::Signal;
 using test::EndLevel;
 namespace fs = std::filesystem;
-
-std::map<std::string, int> intsIn(const fs::path& file) {
-    ProfileStore s(file);
-    std::map<std::string, int> out;
-    for (const auto& e : s.keys())
-        if (e.type() == ProfileStore::Type::Int) out[e.key] = std::get<0>(e.value);
-    return out;
-}
-
-void seed(const fs::path& file, const std::map<std::string, int>& ints) {
-    ProfileStore s(file);
-    s.transaction([&] {
-        for (const auto& [k, v] : ints) s.setInt(k, v);
-    });
-}
 
 // Plays the level to its end on `store`: the payout happens in the frame after the quests are done.
 void finishLevel(EndLevel& l, ProfileStore& store, int skore) {
