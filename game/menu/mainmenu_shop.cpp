@@ -47,14 +47,21 @@ void mainmenu::purchase(int item) {
         setBuy(row.buySlot, false);
         return;
     }
-    if (coins() < row.price) {
+    // The item and its price are one change of the profile, and the balance is checked under the
+    // lock: another game on the same profile may have spent the coins since this frame began.
+    bool paid = false;
+    Prefs::transaction([&] {
+        if (coins() < row.price) return;
+        Prefs::setInt(key, 1);
+        Prefs::addInt(keys::kCoins, -row.price);
+        paid = true;
+    });
+    if (!paid) {
         playClip(2);
         log::info("金币不足");
         ShowCoinInsufficientMessage();
         return;
     }
-    Prefs::setInt(key, 1);
-    Prefs::setInt(keys::kCoins, coins() - row.price);
     nastavCoiny();
     setBuy(row.selectSlot, true);
     setBuy(row.buySlot, false);

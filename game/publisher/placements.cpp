@@ -26,7 +26,7 @@ void ShowAD::ShowCustomAd() {
 void ShowAD::Show_JL() {
     ADSS* bridge = ADSS::Ins();
     if (!bridge) return;
-    bridge->rewardCallback = [] { Prefs::setInt("Total_Cash", Prefs::getInt("Total_Cash") + 500); };
+    bridge->rewardCallback = [] { Prefs::addInt("Total_Cash", 500); };
     bridge->ShowRewardVideoAd();
 }
 
