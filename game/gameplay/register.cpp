@@ -3,6 +3,7 @@
 #include "game/gameplay/cameras.hpp"
 #include "game/gameplay/kockaskript.hpp"
 #include "game/gameplay/star_fx.hpp"
+#include "game/gameplay/typhry.hpp"
 
 namespace hc::game {
 
@@ -12,6 +13,7 @@ void registerGameplayTypes() {
     registerType<ThirdPersonCamera2>("ThirdPersonCamera2");
     registerType<kamera>("kamera");
     registerType<starFxController>("starFxController");
+    registerType<typhry>("typhry");
 }
 
 }  // namespace hc::game

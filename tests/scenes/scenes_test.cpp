@@ -428,5 +428,94 @@ TEST_F(MenuPanel, AWheelSpinWithAFixedSeedPaysItsSector) {
     EXPECT_EQ(profileInt(profileDump(), "Coin"), coins);
 }
 
+// ---- the main menu ----
+
+TEST_F(FirstHouse, AFirstStartPicksTheMenuLanguageFromTheSystem) {
+    struct Case {
+        const char* system;
+        int language;
+        const char* coinLabel;
+        const char* text;
+    };
+    for (const Case& c : {Case{"German", 7, "MenuUI/Coins/CoinLabel/GER", "MUNZEN: 100"},
+                          Case{"Russian", 1, "MenuUI/Coins/CoinLabel/RU", "100"}}) {
+        fs::remove(profile);
+        const fs::path dumpFile = dir / "dump.json";
+        RunResult r =
+            housecat({"--headless", "--replay", (kReplays / "launch_to_menu.txt").string(), "--profile",
+                      profile.string(), "--dump", dumpFile.string(), "--system-language", c.system},
+                     dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        Json d = Json::parse(readFile(dumpFile), nullptr, false);
+        ASSERT_TRUE(d.is_object());
+        EXPECT_EQ(d["scene"], "menu");
+        const Json* coins = label(d, c.coinLabel);
+        ASSERT_NE(coins, nullptr) << c.system;
+        EXPECT_EQ((*coins)["text"], c.text) << c.system;
+        EXPECT_EQ((*coins)["active"], true) << c.system;
+        EXPECT_EQ((*label(d, "MenuUI/Coins/CoinLabel/ENG"))["active"], false) << c.system;
+        Json p = profileDump();
+        EXPECT_EQ(profileInt(p, "language"), c.language) << c.system;
+        EXPECT_EQ(profileInt(p, "langOkno"), 0) << c.system;
+    }
+}
+
+TEST_F(FirstHouse, TheMenuSetsTheMusicAndStartsLevelOneWithTheCommittedCat) {
+    // A player who has been here: the first run is done, the second cat type committed.
+    setProfile({{"ad", 0},
+                {"language", 0},
+                {"brejle", 0},
+                {"typKocky", 2},
+                {"removeads", 0},
+                {"level10", 0},
+                {"level11", 0},
+                {"level20", 0},
+                {"server", 0},
+                {"1", 1},
+                {"level28", 0},
+                {"langOkno", 0}});
+    const fs::path dumpFile = dir / "dump.json";
+    RunResult r =
+        housecat({"--headless", "--scene", "menu", "--replay", (kReplays / "menu_to_dum1.txt").string(),
+                  "--profile", profile.string(), "--dump", dumpFile.string()},
+                 dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    Json d = Json::parse(readFile(dumpFile), nullptr, false);
+    ASSERT_TRUE(d.is_object());
+    EXPECT_EQ(d["scene"], "dum1");
+    const Json* music = fields(d, "Music", "AudioSource");
+    ASSERT_NE(music, nullptr);
+    EXPECT_NEAR((*music)["volume"].get<double>(), 0.3, 1e-4);
+    EXPECT_EQ((*fields(d, "Cat/Kocka", "MeshRenderer"))["mesh"], "cat2_body")
+        << "the committed type in the level";
+    Json p = profileDump();
+    EXPECT_NEAR(p["SetMusic"]["value"].get<double>(), 0.3, 1e-4);
+    EXPECT_EQ(profileInt(p, "single"), 1);
+}
+
+TEST_F(FirstHouse, FinishingTheFirstHouseOpensLevelTwoAndShowsItsStarsInTheMenu) {
+    // "ad" marks the first run as done, so the menu keeps the level keys the run writes.
+    setProfile({{"ad", 0}, {"single", 1}, {"language", 0}, {"coins", 100}, {"level1", 0}, {"level2", 4}});
+    // The full run of dum1, then back to the menu and into its level window.
+    const fs::path replay = dir / "dum1_and_back.txt";
+    std::ofstream(replay)
+        << readFile(kReplays / "dum1_all_quests.txt")
+        << "\ncall Cat/Kocka kockaskript tomenu\nwait 1\nclick MenuUI/DataWindow/Card/Allow\n"
+           "click MenuUI/Slot5/Play\nwait 0.5\n";
+    Json d = play(replay);
+    ASSERT_TRUE(d.is_object());
+    EXPECT_EQ(d["scene"], "menu");
+    const std::string tiles = "MenuUI/LevelWindow/Card/Pages/Page0/";
+    EXPECT_EQ((*object(d, tiles + "2/Lock"))["active"], false);
+    EXPECT_EQ((*object(d, tiles + "2/Play"))["active"], true);
+    Json p = profileDump();
+    EXPECT_EQ(profileInt(p, "level2"), 0);
+    // The button shows the stars the run stored (this replay's score earns none; the menu
+    // tests light two from a stored two).
+    const int stars = profileInt(p, "level1");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ((*object(d, tiles + "1/Star" + std::to_string(i)))["active"], i < stars) << i;
+}
+
 }  // namespace
 }  // namespace hc
