@@ -113,7 +113,7 @@ def prop(mesh, name, position, yaw=0, collider="box", tag=None, extra=None, **kw
     return p
 
 
-def lawn(name, x0, x1, z0, z1, holes=(), texture="grass", tile=2.0):
+def lawn(name, x0, x1, z0, z1, holes=(), texture="grass", tile=2.0, color=None):
     """Grass tiles (drawn) over floor boxes (solid, tagged as floor) with rectangular holes."""
     tiles = []
     nx, nz = round((x1 - x0) / tile), round((z1 - z0) / tile)
@@ -123,7 +123,7 @@ def lawn(name, x0, x1, z0, z1, holes=(), texture="grass", tile=2.0):
             if any(h[0] <= cx <= h[1] and h[2] <= cz <= h[3] for h in holes):
                 continue
             tiles.append(obj(f"T{i}_{j}", [cx, -0.025, cz], scale=[tile, 1, tile],
-                             components=[render("floor_tile", texture=texture)]))
+                             components=[render("floor_tile", color=color, texture=texture)]))
     # Solid floor in strips around the holes.
     boxes = []
     xs = sorted({x0, x1, *[h[0] for h in holes], *[h[1] for h in holes]})
@@ -209,7 +209,7 @@ def slide(kind, name, position, yaw):
         obj("KickBoard", [0, 0.09, ladder_z(s) + 0.03], scale=[0.5, 0.18, 0.06],
             components=[render("box", "#e84b4b"), box_collider((1, 1, 1))]),
         obj(table_name, [0, 0.3, start_z(s)], tag="Skluzavka",
-            components=[box_collider((0.5, 0.6, 0.3), trigger=True)]),
+            components=[box_collider((0.8, 0.6, 0.4), trigger=True)]),
         obj("BallCounter", [0, 1.95 * s, -0.6 * s], components=[box_collider((0.8, 0.7, 1.0), trigger=True),
                                                                  {"type": "micTrigger"}]),
     ]
@@ -222,7 +222,6 @@ def trampoline(i, position):
     """A trampoline sunk into the lawn: its bed is a step above the grass."""
     return obj(f"Trampoline{i}", list(position), children=[
         obj("Mesh", components=[render("trampoline_ground")]),
-        obj("Bed", [0, 0.03, 0], components=[box_collider((1.5, 0.06, 1.5))]),
         obj("Arch27_066_21", [0, 0.5, 0], tag="Trampolina", components=[
             box_collider((1.4, 0.8, 1.4), trigger=True), {"type": "AudioSource", "clip": "squeaky_toy"}]),
     ])
@@ -329,7 +328,29 @@ GARDEN = {
     "pool": (5.0, 10.0, -0.5, 2.5),
     # six balls on the pool's south rim, a nudge from rolling in
     "pool_balls": [(5.5 + i * 0.8, -0.64) for i in range(6)],
+    # where the replay walks round things between the rides (before each slide, then the carousel)
+    "slide_ways": [[], [(-8.25, 9.9), (-8.25, 5.6)], [(-4.5, 9.9)], [(3.5, 5.0)]],
+    "carousel_ways": [(4.2, -3.2), (4.2, 3.4)],
 }
+
+
+def mirrored(layout):
+    """The garden's quest layout mirrored east to west (slides keep their headings)."""
+    m = lambda p: (-p[0], p[1])  # noqa: E731
+    out = dict(layout)
+    for key in ("meals", "balloons", "trampolines", "pool_balls"):
+        out[key] = [m(p) for p in layout[key]]
+    out["carousel"] = m(layout["carousel"])
+    out["slides"] = [(k, m(p), yaw) for k, p, yaw in layout["slides"]]
+    px0, px1, pz0, pz1 = layout["pool"]
+    out["pool"] = (-px1, -px0, pz0, pz1)
+    return out
+
+
+PARK = mirrored(GARDEN)
+PARK["bounds"] = (-14.0, 14.0, -12.0, 12.0)
+PARK["slide_ways"] = [[], [(8.25, 9.9), (8.25, 5.6)], [(4.5, 9.9), (0.0, 9.5)], []]
+PARK["carousel_ways"] = [(-4.2, -3.2), (-4.2, 3.4)]
 
 
 def garden():
@@ -388,6 +409,125 @@ def garden():
     return {"objects": objects}
 
 
+def fountain(name, x0, x1, z0, z1):
+    """The park's fountain: the basin of a pool with a column in the middle and a spray over it."""
+    f = pool(name, x0, x1, z0, z1, depth=0.5)
+    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2 + 0.4
+    f["children"] += [
+        solid("Column", [cx, -0.1, cz], (0.35, 1.2, 0.35), "#eef5f7"),
+        deco("Bowl", [cx, 0.55, cz], (1.3, 0.12, 1.3), "#eef5f7", mesh="cylinder"),
+        obj("Spray", [cx, 0.7, cz], components=[{
+            "type": "ParticleEmitter", "burst": 0, "rate": 90, "duration": -1, "direction": [0, 1, 0], "spread": 14,
+            "speedMin": 3.2, "speedMax": 4.2, "lifeMin": 0.7, "lifeMax": 0.95, "sizeStart": 0.07, "sizeEnd": 0.03,
+            "colorStart": [0.85, 0.95, 1.0, 0.9], "colorEnd": [0.45, 0.75, 1.0, 0.0], "gravity": 9.81, "drag": 0.2,
+            "mesh": "icosphere", "playOnStart": True, "seed": 3}]),
+    ]
+    return f
+
+
+def flame(name, position, active=False):
+    """A fire: a stream of embers rising and fading, red to yellow."""
+    return obj(name, list(position), active=active, components=[{
+        "type": "ParticleEmitter", "burst": 0, "rate": 45, "duration": -1, "direction": [0, 1, 0], "spread": 18,
+        "radius": 0.08, "speedMin": 0.6, "speedMax": 1.2, "lifeMin": 0.45, "lifeMax": 0.8, "sizeStart": 0.09,
+        "sizeEnd": 0.01, "colorStart": [1.0, 0.8, 0.25, 1.0], "colorEnd": [0.95, 0.25, 0.05, 0.0], "gravity": -1.5,
+        "drag": 0.8, "mesh": "icosphere", "playOnStart": True, "seed": 11}])
+
+
+def stall(name, position, yaw, awning):
+    """A fairground stall: counter, posts and a striped awning."""
+    kids = [solid("Counter", [0, 0.45, 0], (2.0, 0.9, 0.7), "#f7f1e3"),
+            deco("Front", [0, 0.45, 0.36], (2.02, 0.5, 0.02), awning)]
+    for x in (-0.95, 0.95):
+        kids.append(deco(f"Post{x}", [x, 1.3, -0.3], (0.08, 2.6, 0.08), "#8a5a34"))
+    for i in range(6):
+        kids.append(deco(f"Stripe{i}", [-0.85 + i * 0.34, 2.5, 0.05], (0.34, 0.06, 1.3),
+                         awning if i % 2 == 0 else "#ffffff", rotation=[-12, 0, 0]))
+    return obj(name, list(position), [0, yaw, 0], children=kids)
+
+
+def park():
+    g = PARK
+    x0, x1, z0, z1 = g["bounds"]
+    px0, px1, pz0, pz1 = g["pool"]
+    objects = common([0, 2, g["start"][1] - 3], (22, 65), "#bfe0f5")
+    objects.append(cat([g["start"][0], 0.02, g["start"][1]]))
+    objects.append(lawn("Paving", x0, x1, z0, z1, holes=[(px0, px1, pz0, pz1)], texture=None,
+                        color="#dcc59a"))
+    objects.append(obj("Beyond", [0, -0.3, 0], scale=[120, 0.2, 120], components=[render("box", "#86bb6f")]))
+    objects.append(fence_ring(x0, x1, z0, z1))
+    decor = []
+    # stalls along the south fence behind the food, and a ticket booth by the entrance
+    for k, (sx, colour) in enumerate([(2.5, "#e84b4b"), (5.5, "#4b8de8"), (8.5, "#5cc46a"), (11.5, "#f6c33b")]):
+        decor.append(stall(f"Stall{k}", [sx, 0, -10.6], 0, colour))
+    decor.append(stall("Tickets", [-3.5, 0, -10.6], 0, "#9b6bd1"))
+    # bunting over the plaza
+    for row, z in enumerate((-3.8, 4.6)):
+        for i in range(40):
+            decor.append(deco(f"Flag{row}_{i}", [-12.0 + i * 0.62, 3.0 + 0.25 * math.cos(i * 0.5), z],
+                              (0.22, 0.28, 0.02), ["#e84b4b", "#f6c33b", "#4b8de8", "#5cc46a"][i % 4],
+                              shadows=False))
+    for k, (lx, lz) in enumerate([(-12.5, -3.8), (12.5, -3.8), (-12.5, 4.6), (12.5, 4.6), (1.8, -11.4)]):
+        decor.append(prop("lamp", f"Lamp{k}", [lx, 0, lz], 0, collider="none"))
+    for k, (tx, tz, yaw) in enumerate([(-13.0, -10.5, 20), (13.0, 10.5, 200), (-13.0, 10.5, 95), (13.0, 1.0, 140)]):
+        decor.append(prop("tree", f"Tree{k}", [tx, 0, tz], yaw))
+    for k, (bx, bz) in enumerate([(-13.2, 5.0), (13.2, -3.0), (-3.0, 11.2), (3.0, 11.2)]):
+        decor.append(prop("bush", f"Bush{k}", [bx, 0, bz], k * 40))
+    # a brazier by the tickets: knock its candle into the basket and the fire takes
+    decor.append(obj("Brazier", [-6.5, 0, -10.0], children=[
+        deco("Stand", [0, 0.3, 0], (0.5, 0.6, 0.5), "#2e2d33", mesh="cylinder"),
+        obj("Basket", [0, 0.75, 0], components=[
+            render("cylinder", "#8a5a34"), box_collider((1.4, 0.8, 1.4), trigger=True),
+            {"type": "horeni", "ohen": {"ref": "Decor/Brazier/Basket/Fire"}},
+            {"type": "BurnEffect", "burnMat": {"color": "#2e2a28"}}],
+            scale=[0.6, 0.15, 0.6], children=[flame("Fire", [0, 1.5, 0])]),
+    ]))
+    decor.append(prop("cardboard_box", "CandleCrate", [-5.6, 0, -10.0], 0))
+    decor.append(obj("Candle", [-5.6, 0.36, -10.0], tag="svicka", components=[
+        render("cylinder", "#fff6d8"), {"type": "CapsuleCollider", "radius": 0.5, "height": 2.0},
+        {"type": "Rigidbody", "mass": 0.1}, {"type": "Kickable", "speed": 1.2}], scale=[0.08, 0.08, 0.08],
+        children=[flame("Wick", [0, 1.4, 0], active=True) | {"scale": [12.5, 12.5, 12.5]}]))
+    # the secret skateboard, moving between four hiding places
+    hide = [(-12.0, -1.0), (12.0, 6.0), (-2.0, 10.8), (11.0, -8.0)]
+    decor.append(obj("SecretSkate", components=[{"type": "Spawn_tajnySkate", "skate": {"ref": "Decor/SecretSkate/Board"},
+                                                 "body": [{"ref": f"Decor/SecretSkate/Hide{i}"} for i in range(4)]}],
+                     children=[obj("Board", [hide[0][0], 0, hide[0][1]], tag="skate3", children=[
+                         deco("Deck", [0, 0.08, 0], (0.22, 0.03, 0.7), "#e84b4b"),
+                         deco("WheelF", [0, 0.035, 0.24], (0.2, 0.07, 0.07), "#2e2d33"),
+                         deco("WheelB", [0, 0.035, -0.24], (0.2, 0.07, 0.07), "#2e2d33")],
+                         components=[box_collider((0.6, 0.4, 0.9), (0, 0.2, 0), trigger=True)])] +
+                     [obj(f"Hide{i}", [h[0], 0, h[1]]) for i, h in enumerate(hide)]))
+    # the ball drop: a big ball falls from the sky onto its pad, again and again
+    decor.append(obj("DropPad", [12.0, 0.15, -1.0], scale=[2.0, 0.3, 2.0], components=[
+        render("box", "#f6c33b"), box_collider((1, 1, 1)),
+        ], children=[obj("Catch", [0, 1.5, 0], components=[box_collider((1, 2.0, 1), trigger=True)])]))
+    decor.append(prop("ball", "DropBall", [12.0, 20, -1.0], collider="none", scale=[2.0, 2.0, 2.0], extra=[
+        {"type": "SphereCollider", "radius": 0.15, "center": [0, 0.15, 0]}, {"type": "Rigidbody", "mass": 1.0},
+        {"type": "RespawnController", "StartingMinHeight": 6, "StartingMaxHeight": 9,
+         "StartingRange": [11.6, -1.4, 0.8, 0.8], "RespawnCollider": {"ref": "Decor/DropPad/Catch"}}]))
+    # things of the online mode stay hidden in ordinary play, and the reverse
+    decor.append(obj("RoomSpawnMarker", [0, 0, 0], components=[{"type": "NotRat"}]))
+    decor.append(obj("WelcomeSign", [-1.2, 0, -11.2], components=[{"type": "PokudMp"}], children=[
+        deco("Pole", [0, 0.6, 0], (0.06, 1.2, 0.06), "#8a5a34"),
+        deco("Board", [0, 1.3, 0], (1.2, 0.5, 0.05), "#f6c33b")]))
+    objects.append(obj("Decor", children=decor))
+    objects.append(obj("Food", children=[meal(i, [x, 0.02, z]) for i, (x, z) in enumerate(g["meals"])]))
+    objects.append(obj("Balloons", children=[balloon(i, [x, 0, z]) for i, (x, z) in enumerate(g["balloons"])]))
+    objects.append(obj("Trampolines", children=[trampoline(i, [x, 0, z]) for i, (x, z) in enumerate(g["trampolines"])]))
+    objects.append(carousel([g["carousel"][0], 0, g["carousel"][1]]))
+    slides, balls = [], []
+    for k, (kind, (sx, sz), yaw) in enumerate(g["slides"]):
+        sl, b, _ = slide(kind, f"Slide{k}", [sx, 0, sz], yaw)
+        slides.append(sl)
+        balls.append(b)
+    objects.append(obj("Slides", children=slides))
+    objects.append(fountain("Fountain", px0, px1, pz0, pz1))
+    objects.append(obj("Balls", children=balls + [ball(f"PoolBall{i}", [x, 0.0, z])
+                                                 for i, (x, z) in enumerate(g["pool_balls"])]))
+    objects += fall_out([g["start"], (0.0, 0.0), (8.0, -2.0)])
+    return {"objects": objects}
+
+
 def slide_start(kind, position, yaw):
     """World (x, z) of a slide's start (the replays walk there)."""
     return slide(kind, "x", [position[0], 0, position[1]], yaw)[2]
@@ -404,6 +544,7 @@ def main():
         write(f"content/animations/slide_{kind}.json", slide_clip(s, length))
     write("content/animations/carousel_spin.json", carousel_clip(16.0))
     write("content/scenes/dum1MPZahrada.json", garden())
+    write("content/scenes/ZabavniPark.json", park())
 
 
 if __name__ == "__main__":

@@ -87,7 +87,8 @@ void K::update() {
         moveDirection.y = kGroundPress;
 
     // 4. move
-    const float vertical = stick ? stick->axis("Vertical") : 0.0f;
+    // On a slide the ride's animation moves the cat: the stick waits until it is over.
+    const float vertical = stick && !skluzavka ? stick->axis("Vertical") : 0.0f;
     const float axisSpeed = stick ? stick->axisSpeed("Vertical") : 0.0f;
     if (cc) cc->move(moveDirection * dt + forward * (vertical * dt * axisSpeed * speedCoefficient));
     turn(dt);

@@ -79,6 +79,12 @@ void RespawnController::Spawn() {
                                   std::max(StartingMinHeight, StartingMaxHeight));
     const float z = Random::range(std::min(z0, z0 + StartingRange.w), std::max(z0, z0 + StartingRange.w));
     gameObject()->setPosition({x, h, z});
+    // Dropped from rest: a fall that kept its speed would drop faster each time until it
+    // passed through what should catch it.
+    if (auto* body = getComponent<Rigidbody>(); body && !body->isKinematic) {
+        body->setVelocity(Vec3(0.0f));
+        body->setAngularVelocity(Vec3(0.0f));
+    }
 }
 
 void RespawnController::onCollisionEnter(const Collision& c) {

@@ -16,7 +16,7 @@ from route import Route  # noqa: E402
 # The cat's trigger volume reaches this far ahead of its origin: a slide starts when it touches
 # the start volume (0.3 m deep) this much before the cat's origin gets there.
 NOSE = 0.32
-START_HALF_DEPTH = 0.15
+START_HALF_DEPTH = 0.2
 
 
 RIDE_END = {"yellow": 3.23, "orange": 3.31, "blue": 2.74, "green": 2.15}
@@ -33,7 +33,7 @@ def ride(r, kind, position, yaw):
     dx, dz = heading(yaw)
     r.go(sx - 1.0 * dx, sz - 1.0 * dz)
     r.turn_to(yaw)
-    r.walk(1.0 - START_HALF_DEPTH - NOSE + 0.08)
+    r.walk(1.2)  # well into the start: the ride takes over the moment the cat's nose is in
     r.stop()
     _, _, s, length = outdoor.SLIDE_KINDS[kind]
     duration = {"yellow": 4.0, "orange": 4.0, "blue": 3.0, "green": 2.0}[kind]
@@ -44,50 +44,49 @@ def ride(r, kind, position, yaw):
     r.at(sx + end * dx, sz + end * dz)
 
 
-def garden():
-    g = outdoor.GARDEN
+def sweep(r, points, margin):
+    """Walk a straight row of points end to end, starting from the end nearer the cat."""
+    ends = [min(points), max(points)]
+    ends.sort(key=lambda p: math.hypot(p[0] - r.x, p[1] - r.z))
+    (ax, az), (bx, bz) = ends
+    ux, uz = bx - ax, bz - az
+    n = math.hypot(ux, uz)
+    ux, uz = ux / n, uz / n
+    r.go(ax - ux * margin, az - uz * margin)
+    r.go(bx + ux * margin, bz + uz * margin)
+
+
+def level(g):
     r = Route(*g["start"])
-    r.say("the first picnic blanket, west along its row of meals")
+    r.say("the first row of meals")
     meals = g["meals"]
-    r.go(meals[9][0] + 0.6, meals[0][1])
-    r.go(meals[0][0] - 0.6, meals[0][1])
-    r.say("the second blanket, back east")
-    r.go(meals[10][0] - 0.6, meals[10][1])
-    r.go(meals[18][0] + 0.6, meals[10][1])
+    sweep(r, meals[:10], 0.6)
+    r.say("the second row")
+    sweep(r, meals[10:], 0.6)
     r.say("across the three trampolines")
-    t = g["trampolines"]
-    r.go(t[0][0] - 1.5, t[0][1])
-    r.go(t[-1][0] + 1.5, t[-1][1])
+    sweep(r, g["trampolines"], 1.5)
     r.say("the four slides, each with the ball waiting at its foot")
-    slides = g["slides"]
-    ride(r, *slides[0])
-    r.go(-8.25, 9.9)
-    r.go(-8.25, 5.6)
-    ride(r, *slides[1])
-    r.go(-4.5, 9.9)
-    ride(r, *slides[2])
-    r.go(3.5, 5.0)  # round the green slide to its ladder
-    ride(r, *slides[3])
-    r.say("push the six balls into the pool")
-    for bx, bz in g["pool_balls"]:
+    for (kind, position, yaw), ways in zip(g["slides"], g["slide_ways"]):
+        for w in ways:
+            r.go(*w)
+        ride(r, kind, position, yaw)
+    r.say("nudge the six balls off the rim into the water")
+    balls = sorted(g["pool_balls"], key=lambda p: abs(p[0] - r.x))
+    for bx, bz in balls:
         r.go(bx, bz - 1.36)
         r.turn_to(0)
-        r.walk(0.9)
+        r.walk(1.0)
         r.stop()
         r.turn_to(180)
-        r.walk(0.9)
+        r.walk(1.0)
     r.say("through the three rows of balloons")
     rows = sorted({z for _, z in g["balloons"]}, reverse=True)
-    xs = [x for x, _ in g["balloons"]]
-    west, east = min(xs) - 0.8, max(xs) + 1.0
-    for i, z in enumerate(rows):
-        a, b = (east, west) if i % 2 == 0 else (west, east)
-        r.go(a, z)
-        r.go(b, z)
-    r.say("round the pool to the carousel; its seats sweep by and carry the cat, a jump lets go")
+    for z in rows:
+        sweep(r, [p for p in g["balloons"] if p[1] == z], 0.9)
+    r.say("to the carousel; its seats sweep by and carry the cat, a jump lets go")
     cx, cz = g["carousel"]
-    r.go(4.2, -3.2)
-    r.go(4.2, cz - 3.1)
+    for w in g["carousel_ways"]:
+        r.go(*w)
     r.go(cx, cz - 3.1)
     r.turn_to(0)
     r.walk(1.5)
@@ -101,17 +100,18 @@ def garden():
 
 
 HEAD = """# {title}
-# Replay for tests/scenes (housecat --headless --scene dum1MPZahrada --replay FILE), written by
+# Replay for tests/scenes (housecat --headless --scene {scene} --replay FILE), written by
 # make_outdoor_replays.py from the layout in content/levels/outdoor.py. The cat turns on the spot
 # (3 degrees a frame) and walks at 0.72 m/s; rides and the carousel are waited out.
 """
 
 
 def main():
-    r = garden()
-    text = HEAD.format(title="dum1MPZahrada: every garden quest done by walking, sliding, bouncing and riding, "
-                             "up to the end panel.") + r.text()
-    open(os.path.join(HERE, "garden_all_quests.txt"), "w").write(text)
+    for scene, layout, out, what in [("dum1MPZahrada", outdoor.GARDEN, "garden_all_quests.txt", "garden"),
+                                     ("ZabavniPark", outdoor.PARK, "park_all_quests.txt", "amusement park")]:
+        title = f"{scene}: every {what} quest done by walking, sliding, bouncing and riding, up to the end panel."
+        text = HEAD.format(title=title, scene=scene) + level(layout).text()
+        open(os.path.join(HERE, out), "w").write(text)
 
 
 if __name__ == "__main__":

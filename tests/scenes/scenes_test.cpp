@@ -275,6 +275,32 @@ TEST_F(FirstHouse, TheGardenIsFinishedBySlidingPushingBouncingAndRiding) {
     EXPECT_GE(stars, 1);
 }
 
+TEST_F(FirstHouse, TheAmusementParkIsFinishedAndPaysOutWithoutALevelKey) {
+    setProfile({{"single", 1}, {"language", 2}});
+    Json d = play(kReplays / "park_all_quests.txt", "ZabavniPark");
+    ASSERT_TRUE(d.is_object());
+    EXPECT_EQ(d["scene"], "ZabavniPark");
+    const Json* cat = catFields(d);
+    ASSERT_NE(cat, nullptr);
+    for (const char* done :
+         {"ballDone", "popDone", "rideDone", "foodDone", "trampolineDone", "ballPoolDone", "konec"})
+        EXPECT_EQ((*cat)[done], true) << done;
+    EXPECT_EQ((*cat)["ballPoolActual"], 6) << "the fountain counts the balls";
+    // The board in Portuguese, as the garden kind writes it.
+    EXPECT_EQ((*label(d, "HUD/Board/Q5"))["text"], "EMPURRAR BOLAS PARA A PISCINA:  6 / 6");
+    EXPECT_EQ((*object(d, "HUD/EndPanel"))["active"], true);
+    // The park's devices are live: the fountain sprays, the online-only marker is hidden and the
+    // single-player sign shown, the drop ball keeps falling onto its pad.
+    EXPECT_GT(d["particles"]["particles"].get<int>(), 0);
+    EXPECT_EQ((*object(d, "Decor/RoomSpawnMarker"))["active"], false);
+    EXPECT_EQ((*object(d, "Decor/WelcomeSign"))["active"], true);
+    EXPECT_GT((*object(d, "Decor/DropBall"))["position"][1].get<float>(), 0.5f);
+    const int score = (*cat)["skore"].get<int>();
+    Json p = profileDump();
+    EXPECT_EQ(profileInt(p, "coins"), score);
+    for (auto& [k, v] : p.items()) EXPECT_FALSE(k.starts_with("level")) << "the park has no level key: " << k;
+}
+
 TEST_F(FirstHouse, TheNextLevelButtonLoadsTheGarden) {
     setProfile({{"single", 1}, {"language", 0}, {"level2", 4}});
     const fs::path replay = dir / "next.txt";
