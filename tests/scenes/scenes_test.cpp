@@ -417,13 +417,20 @@ TEST_F(MenuPanel, SignInOnThreeDaysPaysDaysOneToThreeAndOnlyOnceADay) {
         Json j = menu(days[d],
                       "wait 0.5\nclick " + slot + "\nclick AdMore/签到/领取/Card/单倍领取\nwait 0.5\nclick " +
                           slot +
-                          "\ncall AdMore AdMore openClaim\nclick AdMore/签到/领取/Card/双倍领取\nwait 0.5\n");
+                          "\ncall AdMore AdMore openClaim\nclick AdMore/签到/领取/Card/双倍领取\nwait 0.5\n" +
+                          (d == 0 ? "wait 5\n" : ""));
         ASSERT_TRUE(j.is_object());
         Json p = profileDump();
         EXPECT_EQ(profileInt(p, "Coin"), total[d]);
         EXPECT_EQ(profileInt(p, "WEEK"), d + 1);
         EXPECT_EQ((*label(j, "AdMore/主页/金币/Value"))["text"], std::to_string(total[d]));
         EXPECT_EQ((*object(j, slot + "/ylq"))["active"], true);
+        // The success popup shows with its draining bar and closes itself after five seconds.
+        const Json* popup = object(j, "AdMore/签到/签到成功");
+        if (d == 0)
+            EXPECT_EQ(popup, nullptr);
+        else
+            EXPECT_TRUE(popup && (*popup)["active"] == true);
     }
     // Later on the third day: nothing is offered.
     Json j = menu("2024-03-03T23:00:00+08:00",
