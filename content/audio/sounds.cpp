@@ -238,7 +238,9 @@ const std::vector<std::string>& names() {
         "purchase",       "not_enough_coins",
         "feed",           "bath",
         "play",           "wardrobe_leave",
-        "secret_food",
+        "secret_food",    "quest_step",
+        "step_wood",      "step_tile",
+        "step_carpet",    "step_grass",
     };
     return all;
 }
@@ -435,6 +437,35 @@ std::vector<float> make(std::string_view name) {
         tone(b, 0, 0.03f, 2200, 1800, 0.6f, 0.0005f, 120.0f);
         noise(b, rng, 0, 0.01f, 5000, 5000, 0.7f, Band::High, 0.5f, 0.0002f, 400.0f);
         finishMono(b, 0.5f);
+        return b;
+    }
+    if (name == "quest_step") return jingle({{0.0f, 84}, {0.07f, 91}}, Voice::Glock, 0.5f, 0.2f, 0.55f);
+    // Soft paw falls: a short knock through what the floor lets ring.
+    if (name == "step_wood") {
+        Buf b = buffer(0.12f);
+        tone(b, 0, 0.08f, 210, 150, 0.5f, 0.002f, 45.0f);
+        noise(b, rng, 0, 0.06f, 900, 500, 1.2f, Band::Band, 0.35f, 0.002f, 60.0f);
+        finishMono(b, 0.45f);
+        return b;
+    }
+    if (name == "step_tile") {
+        Buf b = buffer(0.1f);
+        tone(b, 0, 0.05f, 1400, 1250, 0.25f, 0.001f, 80.0f);
+        noise(b, rng, 0, 0.05f, 3200, 2400, 1.5f, Band::Band, 0.4f, 0.001f, 90.0f);
+        finishMono(b, 0.4f);
+        return b;
+    }
+    if (name == "step_carpet") {
+        Buf b = buffer(0.12f);
+        noise(b, rng, 0, 0.1f, 500, 300, 0.7f, Band::Low, 0.6f, 0.01f, 35.0f);
+        finishMono(b, 0.3f);
+        return b;
+    }
+    if (name == "step_grass") {
+        Buf b = buffer(0.16f);
+        noise(b, rng, 0, 0.14f, 4500, 2500, 0.6f, Band::High, 0.5f, 0.005f, 25.0f);
+        noise(b, rng, 0.02f, 0.08f, 700, 400, 0.8f, Band::Low, 0.3f, 0.005f, 40.0f);
+        finishMono(b, 0.4f);
         return b;
     }
     if (name == "quest_complete")

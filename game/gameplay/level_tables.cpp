@@ -85,6 +85,15 @@ int starsForScore(int skore) {
     return 0;
 }
 
+std::optional<int> nextStarScore(int skore) {
+    const int have = starsForScore(skore);
+    // Thresholds run from three stars down: the last one above `have` is the next star.
+    std::optional<int> next;
+    for (auto& t : kStars)
+        if (t.stars == have + 1) next = t.above + 1;
+    return next;
+}
+
 std::optional<std::string_view> rewardPrefix(int lang) {
     if (lang < 0 || lang >= static_cast<int>(std::size(kRewardPrefixes))) return std::nullopt;
     return kRewardPrefixes[lang];

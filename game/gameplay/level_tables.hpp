@@ -34,6 +34,8 @@ inline constexpr std::string_view kMenuScene = "menu";
 
 // 3 above 400 points, 2 above 300, 1 above 200, else 0.
 int starsForScore(int skore);
+// The lowest score that earns one more star than `skore` does; none at three stars.
+std::optional<int> nextStarScore(int skore);
 
 // "BELOHNUNG: " and the like; nullopt for a language index outside 0..9.
 std::optional<std::string_view> rewardPrefix(int lang);

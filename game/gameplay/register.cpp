@@ -1,6 +1,7 @@
 #include "game/gameplay/register.hpp"
 
 #include "game/gameplay/cameras.hpp"
+#include "game/gameplay/cat_feel.hpp"
 #include "game/gameplay/kockaskript.hpp"
 #include "game/gameplay/star_fx.hpp"
 #include "game/gameplay/typhry.hpp"
@@ -12,6 +13,7 @@ void registerGameplayTypes() {
     registerType<Vanoce>("Vanoce");
     registerType<ThirdPersonCamera2>("ThirdPersonCamera2");
     registerType<kamera>("kamera");
+    registerType<KockaFeel>("KockaFeel");
     registerType<starFxController>("starFxController");
     registerType<typhry>("typhry");
 }
