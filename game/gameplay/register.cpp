@@ -3,6 +3,7 @@
 #include "game/gameplay/cameras.hpp"
 #include "game/gameplay/cat_feel.hpp"
 #include "game/gameplay/kockaskript.hpp"
+#include "game/gameplay/mouse_flee.hpp"
 #include "game/gameplay/star_fx.hpp"
 #include "game/gameplay/typhry.hpp"
 
@@ -14,6 +15,7 @@ void registerGameplayTypes() {
     registerType<ThirdPersonCamera2>("ThirdPersonCamera2");
     registerType<kamera>("kamera");
     registerType<KockaFeel>("KockaFeel");
+    registerType<MyskaUtek>("MyskaUtek");
     registerType<starFxController>("starFxController");
     registerType<typhry>("typhry");
 }
