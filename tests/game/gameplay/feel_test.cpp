@@ -17,7 +17,8 @@ using test::CatLevel;
 
 struct FeelLevel : CatLevel {
     FeelLevel() : CatLevel("dum1") {
-        std::vector<std::int16_t> samples(4410, 1000);
+        // Long enough to be still playing when a test looks, however slowly the machine runs.
+        std::vector<std::int16_t> samples(44100 * 5, 1000);
         for (const char* n : {"land", "coin", "quest_step", "quest_complete", "level_complete", "step_wood"})
             AudioClips::add(n, AudioClip::fromSamples(n, samples, 1, 44100));
         registerParticleTypes();
