@@ -252,8 +252,9 @@ void KockaFeel::moveFeel(float dt) {
                 if (h.gameObject && startsWith(h.gameObject->name(), "carpet"))
                     floorName = h.gameObject->name();
             const FloorKind kind = floorKindOf(floorName, gameObject()->engine().activeScene().name);
-            play(footstepClip(kind),
-                 (stepLeft_ ? 0.32f : 0.26f) * (0.7f + 0.3f * std::min(speed / 2.0f, 1.0f)));
+            ++footsteps_;
+            lastFootstep_ = footstepClip(kind);
+            play(lastFootstep_, (stepLeft_ ? 0.32f : 0.26f) * (0.7f + 0.3f * std::min(speed / 2.0f, 1.0f)));
         }
     }
 

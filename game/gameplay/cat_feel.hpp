@@ -57,6 +57,9 @@ class KockaFeel : public Component {
         float age = 0;
     };
     const std::vector<Popup>& livePopups() const { return popups_; }
+    // Footsteps so far and the clip of the last (tests and the dump).
+    int footsteps() const { return footsteps_; }
+    std::string_view lastFootstep() const { return lastFootstep_; }
 
   private:
     kockaskript* cat() const;
@@ -72,6 +75,8 @@ class KockaFeel : public Component {
     float squashLeft_ = 0;
     float stepDistance_ = 0;
     bool stepLeft_ = false;
+    int footsteps_ = 0;
+    std::string_view lastFootstep_;
     float still_ = 0;
     bool purring_ = false;
     int lastScore_ = 0;

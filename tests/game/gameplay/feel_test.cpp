@@ -147,12 +147,14 @@ TEST(CatFeel, FootstepsFollowTheFloor) {
         EXPECT_EQ(floorKindOf(name, scene), kind) << name << " in " << scene;
     FeelLevel l;
     Input::setAxis("Vertical", 1);
-    bool stepped = false;
-    for (int i = 0; i < 60 && !stepped; ++i) {
-        l.frames(1);
-        stepped = l.played("step_wood");
-    }
-    EXPECT_TRUE(stepped);
+    l.frames(60);  // 1.2 s of running: a step every 0.3 m or so
+    EXPECT_GE(l.feel->footsteps(), 3);
+    EXPECT_EQ(l.feel->lastFootstep(), "step_wood");
+    Input::setAxis("Vertical", 0);
+    l.frames(30);
+    const int steps = l.feel->footsteps();
+    l.frames(30);
+    EXPECT_EQ(l.feel->footsteps(), steps) << "standing still makes no steps";
 }
 
 }  // namespace
