@@ -286,8 +286,8 @@ TEST_F(FirstHouse, TheAmusementParkIsFinishedAndPaysOutWithoutALevelKey) {
          {"ballDone", "popDone", "rideDone", "foodDone", "trampolineDone", "ballPoolDone", "konec"})
         EXPECT_EQ((*cat)[done], true) << done;
     EXPECT_EQ((*cat)["ballPoolActual"], 6) << "the fountain counts the balls";
-    // The board in Portuguese, as the garden kind writes it.
-    EXPECT_EQ((*label(d, "HUD/Board/Q5"))["text"], "EMPURRAR BOLAS PARA A PISCINA:  6 / 6");
+    // The board in Portuguese, as the garden kind writes it, ticked as finished.
+    EXPECT_EQ((*label(d, "HUD/Board/Q5"))["text"], "\u2713 EMPURRAR BOLAS PARA A PISCINA:  6 / 6");
     EXPECT_EQ((*object(d, "HUD/EndPanel"))["active"], true);
     // The park's devices are live: the fountain sprays, the online-only marker is hidden and the
     // single-player sign shown, the drop ball keeps falling onto its pad.
