@@ -181,6 +181,18 @@ void KockaFeel::update() {
     const float dt = Time::deltaTime();
     if (Input::getKeyDown(Key::M)) Meow();
     if (Input::getKeyDown(Key::Tab)) ToggleBoard();
+    // E presses whichever action button is showing, as a tap on it would.
+    if (kockaskript* k = cat(); k && Input::getKeyDown(Key::E)) {
+        auto shown = [&](std::size_t i) {
+            GameObject* g = i < k->ovladani.size() ? k->ovladani[i].get() : nullptr;
+            return g && g->activeInHierarchy();
+        };
+        if (shown(0)) k->call("skrabani");
+        if (shown(3)) {
+            k->call("otevreniPokladny");
+            k->call("otevreniVody");
+        }
+    }
     moveFeel(dt);
     deedFeel(dt);
 }
