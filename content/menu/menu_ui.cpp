@@ -109,7 +109,7 @@ class Builder {
         const std::string path = parentPath + "/CoinLabel";
         for (int s = 0; s < kSetCount; ++s) {
             Json c{{"name", kSetNames[s]},
-                   {"components", Json::array({stretchT(), labelC("", 34, kCream, 3, true)})}};
+                   {"components", Json::array({stretchT(), labelC("", 24, kCream, 3, true)})}};
             if (s != 0) c["active"] = false;
             children.push_back(std::move(c));
             sets[s][kCoinEntry] = path + "/" + kSetNames[s];
@@ -218,7 +218,7 @@ Json expandMenuUi(const Json& entry, std::string& error) {
                              true, "ui_home")}),
          true);
     // 18: the title; 17: its tagline
-    slot(18, 0, -70, 620, 110, {0.5f, 1}, Json::array({labelC("HOUSECAT", 92, kCream, 4, true)}),
+    slot(18, 0, -70, 620, 110, {0.5f, 1}, Json::array({labelC("HOUSECAT", 80, kCream, 4, true)}),
          Json::array(), true);
     slot(17, 0, -150, 640, 44, {0.5f, 1}, Json::array(),
          Json::array({b.text(slotPath(17), "Tagline", "tagline", 0, 0, 640, 44, 28, kCream, 4, false)}),
@@ -410,9 +410,10 @@ Json expandMenuUi(const Json& entry, std::string& error) {
     const char* careOps[3] = {"PlayButton", "FeedButton", "WashButton"};
     const char* careColor[3] = {kPlum, kOrange, kSky};
     for (int i = 0; i < 3; ++i)
-        care.push_back(b.pill(ui + "/Care", "Care" + std::to_string(i), careText[i], calls({careOps[i]}),
-                              -400 + 270.0f * i, 0, 250, 80, careColor[i], 30, false));
-    Json careNode = node("Care", 0, 60, Json::array({rectT(1, 1, {0.5f, 0})}), std::move(care));
+        care.push_back(b.pill(ui + "/Care", "Care" + std::to_string(i), careText[i], calls({careOps[i]}), 0,
+                              300 - 95.0f * i, 300, 80, careColor[i], 30, false));
+    // A column on the right, above the corner of the screen.
+    Json careNode = node("Care", -200, 110, Json::array({rectT(1, 1, {1, 0})}), std::move(care));
 
     // --- windows ---
     // level window: three pages of tiles
