@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/setup.hpp"
+#include "engine/core/input.hpp"
 #include "engine/core/log.hpp"
 
 namespace {
@@ -33,7 +34,8 @@ void loadScene(benchmark::State& state, const char* scene) {
     }
 }
 
-void runFrames(benchmark::State& state, const char* scene) {
+// `running`: the forward key held from the start, so the cat runs (and turns against the walls).
+void runFrames(benchmark::State& state, const char* scene, bool running = false) {
     log::setEcho(log::Level::Error);
     app::GameSession session;
     std::string error;
@@ -46,15 +48,21 @@ void runFrames(benchmark::State& state, const char* scene) {
         state.SkipWithError("scene did not load");
         return;
     }
+    Input::reset();
+    if (running) Input::injectKey(Key::W, true);
     for (int i = 0; i < 60; ++i) e.frame(1.0f / 60);  // settle: starts, first music track
     for (auto _ : state) e.frame(1.0f / 60);
+    Input::reset();
     state.counters["frames_per_second"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 BENCHMARK_CAPTURE(loadScene, dum1, "dum1")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(loadScene, showcase, "showcase")->Unit(benchmark::kMillisecond);
+// The smallest scene of the build: what dum1's load costs beyond it.
+BENCHMARK_CAPTURE(loadScene, consent, "consent")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runFrames, dum1, "dum1")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(runFrames, dum1_cat_running, "dum1", true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(runFrames, showcase, "showcase")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
