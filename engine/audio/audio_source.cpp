@@ -28,8 +28,13 @@ class AudioSystem : public Subsystem {
     void endFrame() override {
         Engine* e = Engine::current();
         if (!e) return;
-        // The listener rides on the main camera.
-        if (GameObject* cam = e->findWithTag("MainCamera")) audio.setListenerPosition(cam->position());
+        // The listener rides on the main camera; which object that is changes only with the
+        // scene's structure (tags included), so it is looked up again only then.
+        if (const uint64_t v = GameObject::structureVersion(); v != cameraVersion_) {
+            camera_ = e->findWithTag("MainCamera");
+            cameraVersion_ = v;
+        }
+        if (GameObject* cam = camera_) audio.setListenerPosition(cam->position());
         audio.update(e->time().unscaledDeltaTime);
     }
     void dump(Json& out) override {
@@ -39,6 +44,10 @@ class AudioSystem : public Subsystem {
         out["audio"] = {{"listenerVolume", audio.listenerVolume()}, {"playing", std::move(v)}};
     }
     AudioEngine audio;
+
+  private:
+    GameObject* camera_ = nullptr;  // good while cameraVersion_ holds
+    uint64_t cameraVersion_ = 0;
 };
 
 namespace {

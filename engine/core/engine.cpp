@@ -40,6 +40,7 @@ Engine::~Engine() {
 
 GameObject* Engine::createObjectDeferred(std::string name, GameObject* parent, Scene* scene) {
     auto* go = new GameObject();
+    GameObject::noteStructureChange();
     go->engine_ = this;
     go->name_ = std::move(name);
     go->scene_ = parent ? parent->scene_ : (scene ? scene : active_.get());
@@ -166,11 +167,13 @@ void Engine::destroy(Component* c, float delay) {
         return;
     }
     c->destroyed_ = true;
+    GameObject::noteStructureChange();
     componentDestroyQueue_.push_back(c);
 }
 
 void Engine::markDestroy(GameObject* go) {
     go->destroying_ = true;
+    GameObject::noteStructureChange();
     for (auto* k : go->children_) markDestroy(k);
     if (!go->parent_ || !go->parent_->destroying_) destroyQueue_.push_back(go);
 }
@@ -248,6 +251,7 @@ void Engine::dontDestroyOnLoad(GameObject* obj) {
     auto& roots = r->scene_->roots;
     roots.erase(std::remove(roots.begin(), roots.end(), r), roots.end());
     persistent_->roots.push_back(r);
+    GameObject::noteStructureChange();
     std::vector<GameObject*> stack{r};
     while (!stack.empty()) {
         GameObject* g = stack.back();
@@ -283,6 +287,7 @@ GameObject* Engine::instantiate(GameObject* original, GameObject* parent) {
             auto copy = c->type_->create();
             copy->go_ = dst;
             copy->type_ = c->type_;
+            copy->typeIndex_ = c->typeIndex_;
             copy->enabled_ = c->enabled_;
             map[c.get()] = copy.get();
             pairs.emplace_back(copy.get(), c.get());
@@ -314,10 +319,12 @@ GameObject* Engine::instantiate(GameObject* original, GameObject* parent) {
 }
 
 void Engine::forEachObject(const std::function<void(GameObject*)>& f, bool includeInactive) const {
+    // One stack for the whole walk; the roots are copied since `f` may create objects.
+    std::vector<GameObject*> roots, stack;
     for (const Scene* s : {active_.get(), persistent_.get()}) {
-        std::vector<GameObject*> roots = s->roots;
+        roots.assign(s->roots.begin(), s->roots.end());
         for (GameObject* r : roots) {
-            std::vector<GameObject*> stack{r};
+            stack.push_back(r);
             while (!stack.empty()) {
                 GameObject* g = stack.back();
                 stack.pop_back();

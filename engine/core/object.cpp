@@ -10,7 +10,8 @@
 namespace hc {
 namespace {
 std::atomic<uint64_t> g_transformClock{1};
-}
+std::atomic<uint64_t> g_structureClock{1};
+}  // namespace
 
 // ---------------- Component ----------------
 
@@ -27,6 +28,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    GameObject::noteStructureChange();
     if (go_ && go_->lifecycleLive_) go_->engine().onComponentEnabledChanged(this);
 }
 
@@ -81,6 +83,7 @@ void GameObject::setActive(bool on) {
     if (activeSelf_ == on) return;
     bool was = activeInHierarchy();
     activeSelf_ = on;
+    noteStructureChange();
     bool now = activeInHierarchy();
     if (!lifecycleLive_ || was == now) return;
     if (now)
@@ -98,6 +101,7 @@ void GameObject::setParent(GameObject* p, bool worldPositionStays) {
     auto& oldList = parent_ ? parent_->children_ : scene_->roots;
     oldList.erase(std::remove(oldList.begin(), oldList.end(), this), oldList.end());
     parent_ = p;
+    noteStructureChange();
     if (p) {
         p->children_.push_back(this);
         if (scene_ != p->scene_) {
@@ -177,16 +181,25 @@ bool GameObject::isChildOf(const GameObject* ancestor) const {
     return false;
 }
 
+// Runs on every transform write; hierarchies are shallow, so recursion needs no heap stack.
 void GameObject::markTransformDirty() {
     localVersion_ = g_transformClock.fetch_add(1) + 1;
-    std::vector<GameObject*> stack{this};
-    while (!stack.empty()) {
-        GameObject* g = stack.back();
-        stack.pop_back();
-        if (g->worldDirty_ && g != this) continue;  // its subtree is already dirty
-        g->worldDirty_ = true;
-        for (auto* c : g->children_) stack.push_back(c);
-    }
+    worldDirty_ = true;
+    for (auto* c : children_) c->markWorldDirty();
+}
+
+void GameObject::markWorldDirty() {
+    if (worldDirty_) return;  // its subtree is already dirty
+    worldDirty_ = true;
+    for (auto* c : children_) c->markWorldDirty();
+}
+
+uint64_t GameObject::structureVersion() {
+    return g_structureClock.load(std::memory_order_relaxed);
+}
+
+void GameObject::noteStructureChange() {
+    g_structureClock.fetch_add(1, std::memory_order_relaxed);
 }
 
 uint64_t GameObject::transformVersion() const {
@@ -291,6 +304,8 @@ void GameObject::lookAt(const Vec3& target, const Vec3& worldUp) {
 void GameObject::addComponentImpl(std::unique_ptr<Component> c, const TypeInfo* type) {
     c->go_ = this;
     c->type_ = type;
+    c->typeIndex_ = type ? type->index : 0;
+    noteStructureChange();
     Component* raw = c.get();
     components_.push_back(std::move(c));
     engine_->onComponentAdded(raw);

@@ -1,8 +1,12 @@
 #pragma once
 // Scene objects and components.
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/handle.hpp"
@@ -76,6 +80,9 @@ class Component : public Object {
     template <class T>
     T* getComponent() const;
 
+    // The engine's number for this component's type (0 before it is added to an object).
+    uint32_t typeIndex() const { return typeIndex_; }
+
   protected:
     Component() = default;
 
@@ -91,7 +98,37 @@ class Component : public Object {
     bool startQueued_ = false;
     bool destroyed_ = false;
     uint64_t order_ = 0;  // creation order, for stable hook order
+    uint32_t typeIndex_ = 0;
 };
+
+namespace detail {
+
+constexpr uint32_t kTypeVerdicts = 2048;
+
+// `c` as a T, or null: what dynamic_cast answers, worked out once per registered type. A
+// component's type number names its exact class, so the answer never changes for it.
+template <class T>
+T* componentAs(Component* c) {
+    if constexpr (std::is_same_v<T, Component>) {
+        return c;
+    } else {
+        static std::array<std::atomic<uint8_t>, kTypeVerdicts> verdicts{};  // 0 unknown, 1 is, 2 is not
+        const uint32_t i = c->typeIndex();
+        if (i == 0 || i >= kTypeVerdicts) return dynamic_cast<T*>(c);
+        uint8_t v = verdicts[i].load(std::memory_order_relaxed);
+        if (v == 0) {
+            v = dynamic_cast<T*>(c) ? 1 : 2;
+            verdicts[i].store(v, std::memory_order_relaxed);
+        }
+        if (v == 2) return nullptr;
+        if constexpr (std::is_base_of_v<Component, T>)
+            return static_cast<T*>(c);
+        else
+            return dynamic_cast<T*>(c);
+    }
+}
+
+}  // namespace detail
 
 class GameObject : public Object {
   public:
@@ -102,7 +139,10 @@ class GameObject : public Object {
     const std::string& name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }
     const std::string& tag() const { return tag_; }
-    void setTag(std::string t) { tag_ = std::move(t); }
+    void setTag(std::string t) {
+        tag_ = std::move(t);
+        noteStructureChange();
+    }
     bool compareTag(std::string_view t) const { return tag_ == t; }
     int layer() const { return layer_; }
     void setLayer(int l) { layer_ = l; }
@@ -162,6 +202,11 @@ class GameObject : public Object {
     void lookAt(const Vec3& target, const Vec3& worldUp = kUp);
     // Counts transform changes of this object or any ancestor; cheap change detection.
     uint64_t transformVersion() const;
+    // Counts changes to what exists and is live anywhere: objects made, destroyed, moved in the
+    // hierarchy or (de)activated, components added, destroyed or switched. Caches of
+    // "which objects carry what" stay valid while it holds still.
+    static uint64_t structureVersion();
+    static void noteStructureChange();
 
     // Components.
     template <class T>
@@ -190,6 +235,7 @@ class GameObject : public Object {
     friend class Component;
     GameObject() = default;
     void markTransformDirty();
+    void markWorldDirty();
     void addComponentImpl(std::unique_ptr<Component> c, const TypeInfo* type);
 
     template <class T, class F>
@@ -221,7 +267,7 @@ template <class T>
 T* GameObject::getComponent() const {
     for (auto& c : components_)
         if (!c->destroyed_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = detail::componentAs<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -230,7 +276,7 @@ std::vector<T*> GameObject::getComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
         if (!c->destroyed_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = detail::componentAs<T>(c.get())) out.push_back(t);
     return out;
 }
 
@@ -239,7 +285,7 @@ void GameObject::visit(bool includeInactive, F&& f) const {
     if (!includeInactive && !activeInHierarchy()) return;
     for (auto& c : components_)
         if (!c->destroyed_)
-            if (auto* t = dynamic_cast<T*>(c.get())) f(t);
+            if (auto* t = detail::componentAs<T>(c.get())) f(t);
     for (auto* ch : children_) ch->visit<T>(includeInactive, f);
 }
 

@@ -68,6 +68,7 @@ const TypeInfo* TypeRegistry::find(std::type_index t) const {
 
 TypeInfo& TypeRegistry::add(std::unique_ptr<TypeInfo> t) {
     TypeInfo* raw = t.get();
+    raw->index = static_cast<uint32_t>(byType_.size() + 1);
     byType_[raw->type] = raw;
     byName_[raw->name] = std::move(t);
     return *raw;

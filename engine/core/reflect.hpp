@@ -70,6 +70,7 @@ struct TypeInfo {
     std::vector<OpInfo> ops;
     std::unordered_map<NameId, size_t> opIndex;
     const TypeInfo* base = nullptr;
+    uint32_t index = 0;  // from 1, in registration order
     // Which hooks the type overrides, so the frame loop visits only those.
     bool hasStart = false, hasFixedUpdate = false, hasUpdate = false, hasLateUpdate = false;
 

@@ -254,7 +254,9 @@ class PhysicsSystem : public Subsystem {
 
     // Checks ownership changes (re-parenting) and pushes moved transforms into the world.
     void sync() {
-        if (!dirty_) {
+        // Ownership only changes with the hierarchy and what is live in it.
+        const uint64_t structure = GameObject::structureVersion();
+        if (!dirty_ && structure != checkedStructure_) {
             for (auto& r : colliders_) {
                 Collider* c = r.get();
                 if (!c) {
@@ -269,6 +271,7 @@ class PhysicsSystem : public Subsystem {
             }
         }
         if (dirty_) rebuild();
+        checkedStructure_ = structure;
         for (auto& [k, b] : bodies_) {
             GameObject* g = b.object.get();
             if (!g || !b.id) continue;
@@ -449,6 +452,7 @@ class PhysicsSystem : public Subsystem {
     std::vector<Ref<Collider>> colliders_;
     std::unordered_map<uint64_t, BodyRec> bodies_;
     bool dirty_ = false;
+    uint64_t checkedStructure_ = 0;  // the structure version the owners were last checked at
 };
 
 namespace {

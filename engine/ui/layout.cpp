@@ -84,12 +84,20 @@ void addChildren(UiLayout& out, int parentIndex) {
 
 }  // namespace
 
-UiLayout layoutUi(const Engine& engine, Vec2 screen) {
-    UiLayout out;
-    out.screen = screen;
+std::vector<Canvas*> rootCanvases(const Engine& engine) {
     std::vector<Canvas*> roots;
     for (Canvas* c : engine.findObjectsOfType<Canvas>())
         if (!hasCanvasAbove(c->gameObject())) roots.push_back(c);
+    return roots;
+}
+
+UiLayout layoutUi(const Engine& engine, Vec2 screen) {
+    return layoutCanvases(rootCanvases(engine), screen);
+}
+
+UiLayout layoutCanvases(std::vector<Canvas*> roots, Vec2 screen) {
+    UiLayout out;
+    out.screen = screen;
     std::stable_sort(roots.begin(), roots.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     for (Canvas* c : roots) {

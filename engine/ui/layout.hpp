@@ -60,6 +60,9 @@ struct UiLayout {
 // parents before children and later siblings over earlier ones. Inactive objects and
 // everything below them are left out. An object without a RectTransform fills its parent.
 UiLayout layoutUi(const Engine& engine, Vec2 screen);
+// The same in two halves: the active canvases in scene order, and their layout.
+std::vector<Canvas*> rootCanvases(const Engine& engine);
+UiLayout layoutCanvases(std::vector<Canvas*> roots, Vec2 screen);
 
 // The rect of one element inside its parent's rect, `parentUnit` pixels per canvas unit.
 // Sets `unit` to the pixels per canvas unit inside the element.

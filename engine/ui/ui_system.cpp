@@ -17,7 +17,12 @@ UiSystem::UiSystem(Engine& engine) : engine_(engine) {
 UiSystem::~UiSystem() = default;
 
 const UiLayout& UiSystem::relayout() {
-    layout_ = layoutUi(engine_, screen_);
+    // Which canvases are live changes only with the scene's structure: no walk otherwise.
+    if (const uint64_t v = GameObject::structureVersion(); v != canvasesVersion_) {
+        canvases_ = rootCanvases(engine_);
+        canvasesVersion_ = v;
+    }
+    layout_ = layoutCanvases(canvases_, screen_);
     return layout_;
 }
 
@@ -80,6 +85,8 @@ void UiSystem::endFrame() {
 }
 
 void UiSystem::sceneUnloaded() {
+    canvases_.clear();
+    canvasesVersion_ = 0;
     layout_ = UiLayout{};
     layout_.screen = screen_;
 }

@@ -84,6 +84,8 @@ class UiSystem : public Subsystem {
     Engine& engine_;
     Vec2 screen_{1280, 720};
     UiLayout layout_;
+    std::vector<Canvas*> canvases_;  // the live root canvases, as of canvasesVersion_
+    uint64_t canvasesVersion_ = 0;
     Pointer mouse_;
     bool mouseSeen_ = false;
     std::map<int, Pointer> touches_;
