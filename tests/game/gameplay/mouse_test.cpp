@@ -62,7 +62,9 @@ TEST(Mouse, AWallTurnsItAsideAndACornerTrapsIt) {
     for (int i = 0; i < 40; ++i) {
         l.frames(1);
         const Vec3 m = l.mouse->position();
-        if (std::fabs(m.x) < 0.85f) ASSERT_LT(m.z, 2.4f - 0.05f) << "frame " << i;
+        if (std::fabs(m.x) < 0.85f) {
+            ASSERT_LT(m.z, 2.4f - 0.05f) << "frame " << i;
+        }
     }
     EXPECT_GT(std::fabs(l.mouse->position().x), 0.5f);
 }
