@@ -1,5 +1,7 @@
 #include "app/windowed.hpp"
 
+#include <cmath>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -126,6 +128,32 @@ bool InputPump::handle(const WindowEvent& ev) {
     } else if (const auto* b = std::get_if<MouseButtonEvent>(&ev)) {
         if (!b->fromTouch && b->button == 1) pointer_.push_back({toDrawable(b->position), b->down});
         if (!b->fromTouch && b->button == 3) lookHeld_ = b->down;
+    } else if (const auto* pa = std::get_if<PadAxisEvent>(&ev)) {
+        // Left stick moves the cat, right stick orbits the camera; a small dead zone.
+        const float v = std::fabs(pa->value) < 0.15f ? 0.0f : pa->value;
+        switch (pa->axis) {
+            case PadAxis::LeftX:
+                padAxes_["Horizontal"] = v;
+                break;
+            case PadAxis::LeftY:
+                padAxes_["Vertical"] = v;
+                break;
+            case PadAxis::RightX:
+                padAxes_["CameraX"] = v;
+                break;
+            case PadAxis::RightY:
+                padAxes_["CameraY"] = v;
+                break;
+            default:
+                break;
+        }
+    } else if (const auto* pb = std::get_if<PadButtonEvent>(&ev)) {
+        // A jumps (held to charge), X acts, Y meows, Start and B pause or go back, Back folds
+        // the quest board: the pad presses the keys that do these.
+        static const std::map<PadButton, Key> keys = {
+            {PadButton::A, Key::Space},  {PadButton::X, Key::E},          {PadButton::Y, Key::M},
+            {PadButton::B, Key::Escape}, {PadButton::Start, Key::Escape}, {PadButton::Back, Key::Tab}};
+        if (auto it = keys.find(pb->button); it != keys.end()) Input::injectKey(it->second, pb->down);
     } else if (const auto* w = std::get_if<MouseWheelEvent>(&ev)) {
         wheel_ += w->delta.y;
     } else if (const auto* t = std::get_if<TouchEvent>(&ev)) {
@@ -160,6 +188,8 @@ void InputPump::applyFrame() {
     Input::setAxis("Mouse ScrollWheel", wheel_);
     look_ = glm::vec2(0.0f);
     wheel_ = 0.0f;
+    for (const auto& [axis, value] : padAxes_) Input::setAxis(axis, value);
+    padAxes_.clear();
     // Moves up to and including one press or release; the rest waits for the next frame.
     while (!pointer_.empty()) {
         PointerStep s = pointer_.front();

@@ -62,6 +62,8 @@ class InputPump {
     bool lookHeld_ = false;
     glm::vec2 look_{0.0f};
     float wheel_ = 0.0f;
+    // Pad sticks, handed over as axes only when they moved (a replay's axes stay untouched).
+    std::map<std::string, float> padAxes_;
 };
 
 // Runs the game in a window until it is closed or the game quits. Scripted captures:

@@ -1,5 +1,8 @@
 #include "engine/render/window.hpp"
 
+#include <algorithm>
+#include <map>
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -17,8 +20,12 @@ struct Window::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool ownsVideo = false;
+    bool ownsPads = false;
+    std::map<SDL_JoystickID, SDL_GameController*> pads;
 
     ~Impl() {
+        for (auto& [id, pad] : pads) SDL_GameControllerClose(pad);
+        if (ownsPads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
         if (ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -105,6 +112,8 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& 
         return nullptr;
     }
     impl->ownsVideo = true;
+    // Pads are a bonus: a machine without the subsystem still plays with keys and touch.
+    impl->ownsPads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
@@ -258,6 +267,56 @@ std::vector<WindowEvent> Window::pollEvents() {
                 t.delta = {e.tfinger.dx, -e.tfinger.dy};
                 t.pressure = e.tfinger.pressure;
                 out.emplace_back(t);
+                break;
+            }
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_IsGameController(e.cdevice.which))
+                    if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                        impl_->pads[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+                        const char* name = SDL_GameControllerName(pad);
+                        out.emplace_back(PadConnectionEvent{true, name ? name : "game controller"});
+                    }
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                if (auto it = impl_->pads.find(e.cdevice.which); it != impl_->pads.end()) {
+                    SDL_GameControllerClose(it->second);
+                    impl_->pads.erase(it);
+                    out.emplace_back(PadConnectionEvent{false, ""});
+                }
+                break;
+            case SDL_CONTROLLERAXISMOTION: {
+                static const std::map<int, PadAxis> axes = {
+                    {SDL_CONTROLLER_AXIS_LEFTX, PadAxis::LeftX},
+                    {SDL_CONTROLLER_AXIS_LEFTY, PadAxis::LeftY},
+                    {SDL_CONTROLLER_AXIS_RIGHTX, PadAxis::RightX},
+                    {SDL_CONTROLLER_AXIS_RIGHTY, PadAxis::RightY},
+                    {SDL_CONTROLLER_AXIS_TRIGGERLEFT, PadAxis::LeftTrigger},
+                    {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, PadAxis::RightTrigger}};
+                if (auto it = axes.find(e.caxis.axis); it != axes.end()) {
+                    float v = std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
+                    if (it->second == PadAxis::LeftY || it->second == PadAxis::RightY)
+                        v = -v;  // SDL's y is down
+                    out.emplace_back(PadAxisEvent{it->second, v});
+                }
+                break;
+            }
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: {
+                static const std::map<int, PadButton> buttons = {
+                    {SDL_CONTROLLER_BUTTON_A, PadButton::A},
+                    {SDL_CONTROLLER_BUTTON_B, PadButton::B},
+                    {SDL_CONTROLLER_BUTTON_X, PadButton::X},
+                    {SDL_CONTROLLER_BUTTON_Y, PadButton::Y},
+                    {SDL_CONTROLLER_BUTTON_BACK, PadButton::Back},
+                    {SDL_CONTROLLER_BUTTON_START, PadButton::Start},
+                    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, PadButton::LeftShoulder},
+                    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, PadButton::RightShoulder},
+                    {SDL_CONTROLLER_BUTTON_DPAD_UP, PadButton::DpadUp},
+                    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PadButton::DpadDown},
+                    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadButton::DpadLeft},
+                    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadButton::DpadRight}};
+                if (auto it = buttons.find(e.cbutton.button); it != buttons.end())
+                    out.emplace_back(PadButtonEvent{it->second, e.type == SDL_CONTROLLERBUTTONDOWN});
                 break;
             }
             default:

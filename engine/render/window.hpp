@@ -63,8 +63,37 @@ struct TouchEvent {
     float pressure = 1.0f;
 };
 
-using WindowEvent = std::variant<QuitEvent, ResizeEvent, FocusEvent, KeyEvent, TextEvent, MouseMoveEvent,
-                                 MouseButtonEvent, MouseWheelEvent, TouchEvent>;
+// Game controllers (any pad SDL knows), opened when plugged in and closed when pulled.
+enum class PadAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger };
+enum class PadButton {
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Start,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight
+};
+struct PadAxisEvent {
+    PadAxis axis = PadAxis::LeftX;
+    float value = 0;  // -1..1, y up
+};
+struct PadButtonEvent {
+    PadButton button = PadButton::A;
+    bool down = false;
+};
+struct PadConnectionEvent {
+    bool connected = false;
+    std::string name;
+};
+using WindowEvent =
+    std::variant<QuitEvent, ResizeEvent, FocusEvent, KeyEvent, TextEvent, MouseMoveEvent, MouseButtonEvent,
+                 MouseWheelEvent, TouchEvent, PadAxisEvent, PadButtonEvent, PadConnectionEvent>;
 
 struct WindowConfig {
     std::string title = "Housecat";

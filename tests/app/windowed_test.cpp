@@ -69,6 +69,34 @@ TEST_F(InputPumpTest, KeysReachTheGameAndF12AsksForAScreenshot) {
     EXPECT_EQ(Input::getAxis("Vertical"), 0.0f);
 }
 
+TEST_F(InputPumpTest, APadMovesTheCatTurnsTheCameraAndPressesTheGameKeys) {
+    pump.handle(PadConnectionEvent{true, "pad"});
+    pump.handle(PadAxisEvent{PadAxis::LeftY, 0.8f});
+    pump.handle(PadAxisEvent{PadAxis::LeftX, -0.1f});  // inside the dead zone
+    pump.handle(PadAxisEvent{PadAxis::RightX, 0.5f});
+    pump.handle(PadButtonEvent{PadButton::A, true});
+    frame();
+    EXPECT_FLOAT_EQ(Input::getAxis("Vertical"), 0.8f);
+    EXPECT_FLOAT_EQ(Input::getAxis("Horizontal"), 0.0f);
+    EXPECT_FLOAT_EQ(Input::getAxis("CameraX"), 0.5f);
+    EXPECT_TRUE(Input::getKeyDown(Key::Space)) << "A jumps";
+    // Axes hold until the stick moves again; a replay's own axis is not overwritten meanwhile.
+    Input::setAxis("Horizontal", 0.3f);
+    frame();
+    EXPECT_FLOAT_EQ(Input::getAxis("Vertical"), 0.8f);
+    EXPECT_FLOAT_EQ(Input::getAxis("Horizontal"), 0.3f);
+    pump.handle(PadButtonEvent{PadButton::A, false});
+    pump.handle(PadButtonEvent{PadButton::Start, true});
+    pump.handle(PadAxisEvent{PadAxis::LeftY, 0.0f});
+    frame();
+    EXPECT_TRUE(Input::getKeyUp(Key::Space));
+    EXPECT_TRUE(Input::getKeyDown(Key::Escape)) << "Start pauses";
+    EXPECT_FLOAT_EQ(Input::getAxis("Vertical"), 0.0f);
+    pump.handle(PadButtonEvent{PadButton::X, true});
+    frame();
+    EXPECT_TRUE(Input::getKeyDown(Key::E)) << "X acts";
+}
+
 TEST_F(InputPumpTest, PointerIsScaledToTheDrawableAndAQuickClickSpansTwoFrames) {
     // A HiDPI window: 640 x 360 window pixels over a 1280 x 720 framebuffer.
     pump.setSizes({640, 360}, {1280, 720});
