@@ -61,6 +61,8 @@ BENCHMARK_CAPTURE(loadScene, dum1, "dum1")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(loadScene, showcase, "showcase")->Unit(benchmark::kMillisecond);
 // The smallest scene of the build: what dum1's load costs beyond it.
 BENCHMARK_CAPTURE(loadScene, consent, "consent")->Unit(benchmark::kMillisecond);
+// The menu with its room, five menu cats, five care cats and every panel, to its first frame.
+BENCHMARK_CAPTURE(loadScene, menu, "menu")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runFrames, dum1, "dum1")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(runFrames, dum1_cat_running, "dum1", true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(runFrames, showcase, "showcase")->Unit(benchmark::kMicrosecond);
