@@ -3,6 +3,7 @@
 
 #include <iostream>
 
+#include "app/arguments.hpp"
 #include "app/runner.hpp"
 #include "app/windowed.hpp"
 #include "engine/services/clock.hpp"
@@ -22,20 +23,24 @@ int main(int argc, char** argv) {
     cli.set_help_flag("--help,-h", "Show this help");
     cli.add_flag("--headless", o.headless, "Run without a window or sound (tests, scripted play)");
     cli.add_option("--scene", o.scene, "Scene to start in (default: build position 0)");
-    auto* frames =
-        cli.add_option("--frames", o.frames, "Frames to run, then quit")->check(CLI::NonNegativeNumber);
+    // Numbers are checked as text, before conversion: finite, and within what a run can honour.
+    auto number = [](double lo, double hi, bool whole, const char* what) {
+        return [=](const std::string& t) { return checkNumber(t, lo, hi, whole, what); };
+    };
+    auto* frames = cli.add_option("--frames", o.frames, "Frames to run, then quit")
+                       ->check(number(0, kMaxRunFrames, true, "frames"));
     cli.add_option("--seconds", o.seconds, "Seconds to run, then quit (simulated headless, real in a window)")
-        ->check(CLI::NonNegativeNumber)
+        ->check(number(0, kMaxRunSeconds, false, "seconds"))
         ->excludes(frames);
     cli.add_option("--fixed-dt", o.fixedDt, "Frame time in seconds for headless runs (default 1/60)")
-        ->check(CLI::Range(1e-4, 1.0));
-    cli.add_option("--seed", o.seed, "Seed of the random generator");
+        ->check(number(1e-4, 1.0, false, "seconds"));
+    cli.add_option("--seed", o.seed, "Seed of the random generator")->check(checkSeed);
     cli.add_option("--replay", o.replay, "Replay script to play")->check(CLI::ExistingFile);
     cli.add_option("--dump", o.dump, "Write a JSON dump at the end (path, or - for stdout)");
     cli.add_option("--profile", o.profile, "Player profile file");
     cli.add_option("--system-language", o.systemLanguage, "Pretend the system language is NAME");
     cli.add_option("--memory-mb", o.memoryMb, "Pretend the system memory is N MB")
-        ->check(CLI::PositiveNumber);
+        ->check(number(1, kMaxMemoryMb, true, "MB"));
     cli.add_option("--host-config", o.hostConfig, "Host answers (JSON)")->check(CLI::ExistingFile);
     cli.add_option("--now", o.now,
                    "Fix the wall clock and time zone at TIME (ISO 8601 with a zone, e.g. "

@@ -10,6 +10,7 @@
 #include "app/setup.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/core/input.hpp"
+#include "engine/core/input_limits.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
 #include "engine/host/host.hpp"
@@ -42,7 +43,23 @@ std::string afterWords(const std::string& s, size_t n) {
 bool parseNumber(const std::string& s, double& out) {
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
-    return !s.empty() && end && *end == '\0' && std::isfinite(out);
+    // All of it: "0.<NUL>5" is not 0.
+    return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out);
+}
+
+// The line without its comment: a "#" outside a quoted string starts one.
+std::string withoutComment(const std::string& line) {
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted && c == '\\')
+            ++i;
+        else if (c == '"')
+            quoted = !quoted;
+        else if (c == '#' && !quoted)
+            return line.substr(0, i);
+    }
+    return line;
 }
 
 struct VerbSpec {
@@ -69,8 +86,10 @@ GameObject* findTarget(Engine& e, const std::string& path) {
     return found;
 }
 
+// A JSON value, else the text itself as a string.
 Json parseValueText(const std::string& text) {
-    Json j = Json::parse(text, nullptr, false);
+    std::string error;
+    Json j = parseJson(text, error);
     if (j.is_discarded()) return Json(text);
     return j;
 }
@@ -109,8 +128,12 @@ bool parseReplay(const std::string& text, const std::string& label, std::vector<
     int n = 0;
     while (std::getline(in, line)) {
         ++n;
-        if (auto hash = line.find('#'); hash != std::string::npos && line.find_first_not_of(" \t") == hash)
-            continue;
+        if (line.find('\0') != std::string::npos) {
+            error = label + ":" + std::to_string(n) + ": a NUL byte in the line";
+            return false;
+        }
+        line = withoutComment(line);
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
         auto words = splitWords(line);
         if (words.empty()) continue;
         ReplayCommand c;
@@ -119,7 +142,7 @@ bool parseReplay(const std::string& text, const std::string& label, std::vector<
         if (words[0][0] == '@') {
             double t;
             if (!parseNumber(words[0].substr(1), t) || t < 0 || t > kMaxReplaySeconds) {
-                error = label + ":" + std::to_string(n) + ": bad time \"" + words[0] + "\"";
+                error = label + ":" + std::to_string(n) + ": bad time \"" + excerpt(words[0]) + "\"";
                 return false;
             }
             c.at = t;
@@ -134,7 +157,7 @@ bool parseReplay(const std::string& text, const std::string& label, std::vector<
         for (auto& v : kVerbs)
             if (c.verb == v.verb) spec = &v;
         if (!spec) {
-            error = label + ":" + std::to_string(n) + ": unknown command \"" + c.verb + "\"";
+            error = label + ":" + std::to_string(n) + ": unknown command \"" + excerpt(c.verb) + "\"";
             return false;
         }
         size_t argc = words.size() - first - 1;
@@ -145,8 +168,9 @@ bool parseReplay(const std::string& text, const std::string& label, std::vector<
             return false;
         }
         c.args.assign(words.begin() + static_cast<long>(first) + 1, words.end());
-        size_t fixed = std::string_view(c.verb) == "message"     ? 2
+        size_t fixed = c.verb == "message"                       ? 2
                        : (c.verb == "set" || c.verb == "expect") ? 3
+                       : c.verb == "log"                         ? 0
                                                                  : argc;
         c.rest = afterWords(line, first + 1 + fixed);
         double& num = c.number;
@@ -167,8 +191,22 @@ bool parseReplay(const std::string& text, const std::string& label, std::vector<
             error = label + ":" + std::to_string(n) + ": \"key\" takes down, up or tap";
             return false;
         }
+        if (c.verb == "pointer") {
+            double x, y;
+            if (!parseNumber(c.args[0], x) || !parseNumber(c.args[1], y) || std::abs(x) > 1e6 ||
+                std::abs(y) > 1e6 || (c.args[2] != "down" && c.args[2] != "up" && c.args[2] != "move")) {
+                error =
+                    label + ":" + std::to_string(n) + ": \"pointer\" takes x y (pixels) and down, up or move";
+                return false;
+            }
+        }
+        if ((c.verb == "set" || c.verb == "expect") && jsonNesting(c.rest) > kMaxJsonDepth) {
+            error = label + ":" + std::to_string(n) + ": the value nests more than " +
+                    std::to_string(kMaxJsonDepth) + " levels deep";
+            return false;
+        }
         if (c.verb == "key" && !keyFromName(c.args[1])) {
-            error = label + ":" + std::to_string(n) + ": unknown key \"" + c.args[1] + "\"";
+            error = label + ":" + std::to_string(n) + ": unknown key \"" + excerpt(c.args[1]) + "\"";
             return false;
         }
         out.push_back(std::move(c));
@@ -200,7 +238,7 @@ bool ReplayRunner::run(const ReplayCommand& c, std::string& error) {
     const auto& a = c.args;
     auto target = [&](const std::string& path) -> GameObject* {
         GameObject* g = findTarget(engine_, path);
-        if (!g) error = "no object \"" + path + "\"";
+        if (!g) error = "no object \"" + excerpt(path, 80) + "\"";
         return g;
     };
     if (c.verb == "key") {
@@ -219,7 +257,7 @@ bool ReplayRunner::run(const ReplayCommand& c, std::string& error) {
         if (!g) return false;
         const char* op = c.verb == "click" ? "pointerClick" : c.verb == "press" ? "pointerDown" : "pointerUp";
         if (g->sendMessage(op) == 0) {
-            error = "\"" + a[0] + "\" has no control that takes a " + c.verb;
+            error = "\"" + excerpt(a[0], 80) + "\" has no control that takes a " + c.verb;
             return false;
         }
     } else if (c.verb == "call") {
@@ -227,12 +265,12 @@ bool ReplayRunner::run(const ReplayCommand& c, std::string& error) {
         if (!g) return false;
         Component* comp = g->getComponent(a[1]);
         if (!comp) {
-            error = "\"" + a[0] + "\" has no component " + a[1];
+            error = "\"" + excerpt(a[0], 80) + "\" has no component " + excerpt(a[1]);
             return false;
         }
         Value arg = a.size() > 3 ? Value(a[3]) : Value();
         if (!comp->call(a[2], arg)) {
-            error = a[1] + " has no operation \"" + a[2] + "\"";
+            error = excerpt(a[1]) + " has no operation \"" + excerpt(a[2]) + "\"";
             return false;
         }
     } else if (c.verb == "set" || c.verb == "expect") {
@@ -241,7 +279,7 @@ bool ReplayRunner::run(const ReplayCommand& c, std::string& error) {
         Component* comp = g->getComponent(a[1]);
         const FieldInfo* f = comp ? comp->type()->findField(a[2]) : nullptr;
         if (!f) {
-            error = "\"" + a[0] + "\" has no field " + a[1] + "." + a[2];
+            error = "\"" + excerpt(a[0], 80) + "\" has no field " + excerpt(a[1]) + "." + excerpt(a[2]);
             return false;
         }
         Json v = parseValueText(c.rest);
@@ -255,8 +293,9 @@ bool ReplayRunner::run(const ReplayCommand& c, std::string& error) {
         } else {
             Json have = f->write(*comp);
             if (!jsonClose(have, v)) {
-                error = "expected " + a[1] + "." + a[2] + " of \"" + a[0] + "\" to be " + v.dump() +
-                        " but it is " + have.dump();
+                error = "expected " + a[1] + "." + a[2] + " of \"" + excerpt(a[0], 80) + "\" to be " +
+                        excerpt(v.dump(-1, ' ', false, Json::error_handler_t::replace), 200) + " but it is " +
+                        excerpt(have.dump(-1, ' ', false, Json::error_handler_t::replace), 200);
                 return false;
             }
         }
@@ -264,7 +303,7 @@ bool ReplayRunner::run(const ReplayCommand& c, std::string& error) {
         engine_.postMessage(a[0], a[1], c.rest);
     } else if (c.verb == "load") {
         if (!engine_.loadScene(a[0])) {
-            error = "scene \"" + a[0] + "\" is not in the build";
+            error = "scene \"" + excerpt(a[0]) + "\" is not in the build";
             return false;
         }
         stepFrame();
@@ -312,7 +351,7 @@ bool ReplayRunner::run(const ReplayCommand& c, std::string& error) {
         }
         if (auto* rs = engine_.subsystem<RenderSystem>()) rs->setDrawing(a[0] == "on");
     } else if (c.verb == "log") {
-        log::info("replay: {}", afterWords(c.rest, 0));
+        log::info("replay: {}", c.rest);
     }
     return true;
 }

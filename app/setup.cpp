@@ -4,6 +4,7 @@
 #include <fstream>
 #include <future>
 #include <map>
+#include <sstream>
 
 #include "content/audio/register_audio.hpp"
 #include "content/levels/register_levels.hpp"
@@ -12,6 +13,7 @@
 #include "content/textures/register_textures.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/audio/audio_source.hpp"
+#include "engine/core/input_limits.hpp"
 #include "engine/core/joystick.hpp"
 #include "engine/core/log.hpp"
 #include "engine/host/desktop_host.hpp"
@@ -73,9 +75,12 @@ namespace {
 bool applySettings(const std::filesystem::path& file, std::string& error) {
     std::ifstream in(file);
     if (!in) return true;  // every setting has a safe default
-    Json j = Json::parse(in, nullptr, false);
+    std::stringstream body;
+    body << in.rdbuf();
+    std::string why;
+    Json j = parseJson(body.str(), why);
     if (j.is_discarded() || !j.is_object()) {
-        error = file.string() + ": not a JSON object";
+        error = file.string() + ": not a JSON object" + (why.empty() ? "" : ": " + why);
         return false;
     }
     auto text = [&](const char* key, auto apply) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/setup.hpp"
+#include "engine/core/input_limits.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
 #include "engine/render/render_log.hpp"
@@ -51,7 +52,8 @@ std::optional<glm::ivec2> loadWindowSize(const fs::path& file) {
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
-    const Json j = Json::parse(text.str(), nullptr, false);
+    std::string why;
+    const Json j = parseJson(text.str(), why);
     if (j.is_discarded() || !j.is_object()) {
         log::warn(
             "{}: not a window settings file (expected {{\"width\": W, \"height\": H}}); using the default "
