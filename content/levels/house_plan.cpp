@@ -1,14 +1,26 @@
 #include "content/levels/house_plan.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
 #include <optional>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "engine/core/input_limits.hpp"
+
 namespace hc::content {
 
 namespace {
+
+// Sizes a house can have: a plan of up to 200 x 200 squares of 5 cm to 10 m, walls up to 50 m.
+// Beyond them a damaged or hostile plan would only eat memory.
+constexpr size_t kMaxSquares = 200;
+constexpr double kMinCell = 0.05, kMaxCell = 10, kMaxHeight = 50, kMaxOrigin = 10000;
+constexpr double kMinTile = 0.05;
+constexpr int kMaxTilesPerSide = 64;  // a larger floor gets larger tiles
 
 constexpr char kWall = '#', kDoor = '+', kWindow = '=', kNothing = ' ';
 
@@ -64,11 +76,11 @@ class PlanReader {
     }
 
   private:
-    bool number(const char* key, float& out, bool positive = true) {
+    bool number(const char* key, float& out, double lo, double hi) {
         if (!e_.contains(key)) return true;
         const Json& v = e_[key];
-        if (!v.is_number() || !std::isfinite(v.get<double>()) || (positive && v.get<double>() <= 0))
-            return fail(std::string("\"") + key + "\" must be a" + (positive ? " positive" : "") + " number");
+        if (!v.is_number() || !(v.get<double>() >= lo && v.get<double>() <= hi))
+            return fail(fmt::format("\"{}\" must be a number from {:g} to {:g}", key, lo, hi));
         out = v.get<float>();
         return true;
     }
@@ -80,7 +92,7 @@ class PlanReader {
         for (auto& [k, v] : e_.items()) {
             bool known = false;
             for (auto* kk : kKeys) known = known || k == kk;
-            if (!known) return fail("unknown key \"" + k + "\"");
+            if (!known) return fail("unknown key \"" + excerpt(k) + "\"");
             (void)v;
         }
         if (e_.contains("name")) {
@@ -88,17 +100,22 @@ class PlanReader {
                 return fail("\"name\" must be a text");
             name_ = e_["name"].get<std::string>();
         }
-        if (!number("cell", cell_) || !number("height", height_) || !number("doorHeight", doorHeight_) ||
-            !number("sill", sill_) || !number("windowTop", windowTop_) ||
-            !number("floorDepth", floorDepth_) || !number("guard", guard_))
+        if (!number("cell", cell_, kMinCell, kMaxCell) || !number("height", height_, 0.01, kMaxHeight) ||
+            !number("doorHeight", doorHeight_, 0.01, kMaxHeight) ||
+            !number("sill", sill_, 0.01, kMaxHeight) || !number("windowTop", windowTop_, 0.01, kMaxHeight) ||
+            !number("floorDepth", floorDepth_, 0.01, kMaxHeight) ||
+            !number("guard", guard_, 0.01, kMaxHeight))
             return false;
         if (guard_ > 0 && guard_ <= height_) return fail("\"guard\" must be above the wall height");
         if (doorHeight_ > height_ || windowTop_ > height_ || sill_ >= windowTop_)
             return fail("doorways and windows must fit under the walls (sill < windowTop <= height)");
         if (e_.contains("origin")) {
             const Json& o = e_["origin"];
-            if (!o.is_array() || o.size() != 2 || !o[0].is_number() || !o[1].is_number())
-                return fail("\"origin\" must be [x, z]");
+            auto coord = [](const Json& x) {
+                return x.is_number() && std::abs(x.get<double>()) <= kMaxOrigin;
+            };
+            if (!o.is_array() || o.size() != 2 || !coord(o[0]) || !coord(o[1]))
+                return fail(fmt::format("\"origin\" must be [x, z], each within {:g} m", kMaxOrigin));
             origin_ = std::array<float, 2>{o[0].get<float>(), o[1].get<float>()};
         }
         if (e_.contains("walls")) {
@@ -110,7 +127,7 @@ class PlanReader {
                 else if (k == "windowMaterial")
                     glassMaterial_ = v;
                 else
-                    return fail("\"walls\" has no \"" + k + "\"");
+                    return fail("\"walls\" has no \"" + excerpt(k) + "\"");
                 if (!v.is_object()) return fail("\"walls\"." + k + " must be a material object");
             }
         }
@@ -120,9 +137,14 @@ class PlanReader {
     bool readPlan() {
         const Json& p = e_.contains("plan") ? e_["plan"] : Json();
         if (!p.is_array() || p.empty()) return fail("\"plan\" must be a list of rows");
+        if (p.size() > kMaxSquares)
+            return fail(fmt::format("the plan has {} rows (at most {})", p.size(), kMaxSquares));
         for (size_t r = 0; r < p.size(); ++r) {
             if (!p[r].is_string()) return fail("plan row " + std::to_string(r + 1) + " is not a text");
             std::string row = p[r].get<std::string>();
+            if (row.size() > kMaxSquares)
+                return fail(
+                    fmt::format("plan row {} has {} squares (at most {})", r + 1, row.size(), kMaxSquares));
             for (size_t c = 0; c < row.size(); ++c)
                 if (static_cast<unsigned char>(row[c]) >= 0x80 || row[c] < ' ')
                     return fail("plan row " + std::to_string(r + 1) + " column " + std::to_string(c + 1) +
@@ -139,7 +161,7 @@ class PlanReader {
     // A key of "floors" or "legend": one character that is not a reserved square.
     bool squareKey(const std::string& k, const char* where, char& out) {
         if (k.size() != 1 || static_cast<unsigned char>(k[0]) >= 0x80 || k[0] < ' ')
-            return fail(std::string(where) + " key \"" + k + "\" must be one plain character");
+            return fail(std::string(where) + " key \"" + excerpt(k) + "\" must be one plain character");
         if (reserved(k[0]))
             return fail(std::string(where) + " key " + quoted(k[0]) + " is a reserved square");
         out = k[0];
@@ -164,11 +186,13 @@ class PlanReader {
                         return fail("floor " + quoted(c) + ": \"material\" must be an object");
                     fl.material = fv;
                 } else if (fk == "tile") {
-                    if (!fv.is_number() || !(fv.get<double>() > 0) || !std::isfinite(fv.get<double>()))
-                        return fail("floor " + quoted(c) + ": \"tile\" must be a positive number of metres");
+                    if (!fv.is_number() || !(fv.get<double>() >= kMinTile) || !(fv.get<double>() <= kMaxCell))
+                        return fail(
+                            fmt::format("floor {}: \"tile\" must be a number of metres from {:g} to {:g}",
+                                        quoted(c), kMinTile, kMaxCell));
                     fl.tile = fv.get<float>();
                 } else {
-                    return fail("floor " + quoted(c) + " has no \"" + fk + "\"");
+                    return fail("floor " + quoted(c) + " has no \"" + excerpt(fk) + "\"");
                 }
             }
             floors_[c] = std::move(fl);
@@ -279,8 +303,8 @@ class PlanReader {
     // however large the room; the collider stays one box.
     void tileFloor(Json& f, const Rect& rc, float tile, const Json& material) const {
         const float w = static_cast<float>(rc.cols) * cell_, d = static_cast<float>(rc.rows) * cell_;
-        const int nx = std::max(1, static_cast<int>(std::lround(w / tile)));
-        const int nz = std::max(1, static_cast<int>(std::lround(d / tile)));
+        const int nx = std::clamp(static_cast<int>(std::lround(w / tile)), 1, kMaxTilesPerSide);
+        const int nz = std::clamp(static_cast<int>(std::lround(d / tile)), 1, kMaxTilesPerSide);
         f["components"].erase(0);  // the renderer: the tiles draw instead
         Json tiles = Json::array();
         // Children sit in the floor box's scaled space: unit steps across it.

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/anim/animator.hpp"
+#include "engine/core/input_limits.hpp"
 #include "engine/core/log.hpp"
 #include "engine/scene/scene_loader.hpp"
 
@@ -247,10 +248,10 @@ bool readContentJson(const char* folder, const std::string& name, Json& out, std
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    try {
-        out = Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
-        error = std::string("not valid JSON: ") + e.what();
+    std::string why;
+    out = parseJson(ss.str(), why);
+    if (out.is_discarded()) {
+        error = "not valid JSON: " + why;
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "engine/core/input.hpp"
+#include "engine/core/input_limits.hpp"
 #include "engine/core/log.hpp"
 
 namespace hc {
@@ -777,23 +778,46 @@ void Engine::runRoutines() {
 
 void Engine::postMessage(std::string objectName, std::string op, std::string arg) {
     std::lock_guard lock(messageMutex_);
+    if (messages_.size() >= kMaxQueuedMessages) {
+        ++messagesDropped_;
+        return;
+    }
     messages_.emplace_back(std::move(objectName), std::move(op), std::move(arg));
+}
+
+size_t Engine::queuedMessages() const {
+    std::lock_guard lock(messageMutex_);
+    return messages_.size();
 }
 
 void Engine::deliverMessages() {
     std::deque<std::tuple<std::string, std::string, std::string>> batch;
+    size_t dropped = 0, waiting = 0;
     {
         std::lock_guard lock(messageMutex_);
-        batch.swap(messages_);
+        // Those queued from now on (by the handlers below) wait for the next frame.
+        const size_t n = std::min(messages_.size(), kMessagesPerFrame);
+        batch.insert(batch.end(), std::make_move_iterator(messages_.begin()),
+                     std::make_move_iterator(messages_.begin() + static_cast<std::ptrdiff_t>(n)));
+        messages_.erase(messages_.begin(), messages_.begin() + static_cast<std::ptrdiff_t>(n));
+        waiting = messages_.size();
+        std::swap(dropped, messagesDropped_);
     }
+    // Said once as a warning when a flood starts; while it goes on, as info each frame.
+    if (dropped)
+        log::write(
+            floodLogged_ ? log::Level::Info : log::Level::Warning,
+            fmt::format("{} host messages dropped: more than {} were waiting", dropped, kMaxQueuedMessages));
+    floodLogged_ = dropped > 0;
+    if (waiting) log::info("{} host messages wait for the next frame", waiting);
     for (auto& [name, op, arg] : batch) {
         GameObject* target = find(name);
         if (!target) {
-            log::debug("message {} to \"{}\" dropped: no such object", op, name);
+            log::debug("message {} to \"{}\" dropped: no such object", excerpt(op), excerpt(name));
             continue;
         }
         if (target->sendMessage(op, Value(arg)) == 0)
-            log::debug("message {} to \"{}\" dropped: no such operation", op, name);
+            log::debug("message {} to \"{}\" dropped: no such operation", excerpt(op), excerpt(name));
     }
 }
 

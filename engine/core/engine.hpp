@@ -174,6 +174,11 @@ class Engine {
     // Host messages: queued from any thread, delivered between frames to the active object
     // with that name; dropped when there is none or it has no such operation.
     void postMessage(std::string objectName, std::string op, std::string arg);
+    size_t queuedMessages() const;
+    // At most this many wait; more are dropped with a log line. A frame delivers at most
+    // kMessagesPerFrame, the rest the next frame in order, so a flood cannot stall the game.
+    static constexpr size_t kMaxQueuedMessages = 4096;
+    static constexpr size_t kMessagesPerFrame = 256;
 
     // ---- application ----
     void setApplicationPaused(bool paused);
@@ -275,8 +280,10 @@ class Engine {
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
     std::vector<DelayedDestroy> delayedDestroys_;
-    std::mutex messageMutex_;
+    mutable std::mutex messageMutex_;
     std::deque<std::tuple<std::string, std::string, std::string>> messages_;
+    size_t messagesDropped_ = 0;
+    bool floodLogged_ = false;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
     uint64_t componentOrder_ = 0;
     bool quit_ = false;

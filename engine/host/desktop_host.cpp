@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/input_limits.hpp"
 #include "engine/core/log.hpp"
 #include "engine/services/prefs.hpp"
 
@@ -132,6 +133,23 @@ bool DesktopHost::rewardAvailable() const {
     if (it == config_.end() || !it->is_object()) return true;
     auto a = it->find("available");
     return a == it->end() || !a->is_boolean() || a->get<bool>();
+}
+
+std::string DesktopHost::checkEntry(const std::string& key, const Json& v) const {
+    if (key == "showInterstitials") return v.is_boolean() ? std::string() : "expected true or false";
+    if (key != "rewardVideo") return ScriptedHost::checkEntry(key, v);
+    if (!v.is_object()) return "expected {\"seconds\": S, \"available\": true|false}";
+    for (auto& [k, x] : v.items()) {
+        if (k == "seconds") {
+            if (!x.is_number() || !(x.get<double>() >= 0.1 && x.get<double>() <= 600))
+                return "\"seconds\" must be from 0.1 to 600";
+        } else if (k == "available") {
+            if (!x.is_boolean()) return "\"available\" must be true or false";
+        } else {
+            return "unknown key \"" + excerpt(k) + "\"";
+        }
+    }
+    return {};
 }
 
 void DesktopHost::call(const std::string& method, const std::vector<std::string>& args) {

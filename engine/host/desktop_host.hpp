@@ -58,6 +58,7 @@ class DesktopHost : public ScriptedHost {
 
     void call(const std::string& method, const std::vector<std::string>& args) override;
     void update(Engine& e) override;
+    std::string checkEntry(const std::string& key, const Json& value) const override;
 
     // The overlay on screen, or null.
     GameObject* overlay() const { return overlay_.get(); }

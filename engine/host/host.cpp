@@ -1,7 +1,10 @@
 #include "engine/host/host.hpp"
 
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 
+#include "engine/core/input_limits.hpp"
 #include "engine/core/log.hpp"
 
 namespace hc {
@@ -47,26 +50,72 @@ void HostBridge::clearCalls() {
 }
 
 bool ScriptedHost::loadConfig(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = file.string() + ": cannot open host config";
         return false;
     }
-    try {
-        Json j = Json::parse(in);
-        if (!j.is_object()) {
-            error = file.string() + ": host config must be an object of method names";
-            return false;
-        }
-        config_ = std::move(j);
-    } catch (const Json::exception& e) {
-        error = file.string() + ": host config is not valid JSON: " + e.what();
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string why;
+    Json j = parseJson(text.str(), why);
+    if (j.is_discarded()) {
+        error = file.string() + ": host config is not valid JSON: " + why;
         return false;
     }
+    if (!j.is_object()) {
+        error = file.string() + ": host config must be an object of method names";
+        return false;
+    }
+    for (auto it = j.begin(); it != j.end();) {
+        if (std::string bad = checkEntry(it.key(), it.value()); !bad.empty()) {
+            log::warn("{}: host config entry \"{}\" ignored: {}", file.string(), excerpt(it.key()), bad);
+            it = j.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    config_ = std::move(j);
     return true;
 }
 
+void ScriptedHost::setConfig(Json config) {
+    config_ = std::move(config);
+}
+
+std::string ScriptedHost::checkEntry(const std::string& key, const Json& a) const {
+    (void)key;
+    if (a.is_null() || a.is_string()) return {};
+    if (!a.is_object()) return "expected null, an answer text or {\"send\": [...]}";
+    for (auto& [k, v] : a.items()) {
+        if (k != "send") return "unknown key \"" + excerpt(k) + "\" (expected \"send\")";
+        if (!v.is_array()) return "\"send\" must be an array of messages";
+        for (size_t i = 0; i < v.size(); ++i) {
+            const Json& m = v[i];
+            const std::string at = "send[" + std::to_string(i) + "]: ";
+            if (!m.is_object()) return at + "expected {\"object\", \"op\", \"arg\", \"after\"}";
+            for (auto& [mk, mv] : m.items()) {
+                if (mk == "object" || mk == "op" || mk == "arg") {
+                    if (!mv.is_string()) return at + "\"" + mk + "\" must be a text";
+                } else if (mk == "after") {
+                    if (!mv.is_number() || !(mv.get<double>() >= 0) || mv.get<double>() > kMaxAfter)
+                        return at + "\"after\" must be seconds from 0 to 3600";
+                } else {
+                    return at + "unknown key \"" + excerpt(mk) + "\"";
+                }
+            }
+        }
+    }
+    return {};
+}
+
 void ScriptedHost::sendLater(std::string object, std::string op, std::string arg, float after) {
+    if (pending_.size() >= kMaxPending) {
+        if (dropped_++ == 0)
+            log::warn("host: more than {} answers waiting; dropping {} to \"{}\" (and any more this frame)",
+                      kMaxPending, excerpt(op), excerpt(object));
+        return;
+    }
     pending_.push_back({std::move(object), std::move(op), std::move(arg), now_ + after});
 }
 
@@ -87,6 +136,7 @@ void ScriptedHost::call(const std::string& method, const std::vector<std::string
             std::string op = s.value("op", args.size() == 3 ? args[1] : std::string());
             std::string arg = s.value("arg", std::string());
             float after = s.contains("after") && s["after"].is_number() ? s["after"].get<float>() : 0.0f;
+            after = after >= 0 ? std::min(after, kMaxAfter) : 0.0f;  // NaN too
             if (!obj.empty() && !op.empty()) sendLater(obj, op, arg, after);
         }
     }
@@ -95,6 +145,8 @@ void ScriptedHost::call(const std::string& method, const std::vector<std::string
 void ScriptedHost::update(Engine& e) {
     // Host answers are timed on unscaled time: a paused game still gets them.
     now_ = e.time().unscaledTime;
+    if (dropped_ > 1) log::warn("host: {} more answers dropped", dropped_ - 1);
+    dropped_ = 0;
     for (auto& p : pending_)
         if (p.due <= now_) {
             e.postMessage(p.object, p.op, p.arg);

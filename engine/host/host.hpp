@@ -33,9 +33,12 @@ class ScriptedHost : public Host {
   public:
     ScriptedHost() = default;
     explicit ScriptedHost(Json config) : config_(std::move(config)) {}
-    // Loads a config file; false and an error text when it is not valid.
+    // Loads a config file; false and an error text when it is not JSON or not an object.
+    // Entries of the wrong shape are dropped with a warning naming the entry.
     bool loadConfig(const std::filesystem::path& file, std::string& error);
-    void setConfig(Json config) { config_ = std::move(config); }
+    void setConfig(Json config);
+    // Empty when `value` is a well-formed entry `key`, else what is wrong with it.
+    virtual std::string checkEntry(const std::string& key, const Json& value) const;
     const Json& config() const { return config_; }
 
     void call(const std::string& method, const std::vector<std::string>& args) override;
@@ -43,6 +46,12 @@ class ScriptedHost : public Host {
 
     // Tests: send a message as the host would.
     void sendLater(std::string object, std::string op, std::string arg, float after = 0);
+    size_t pendingCount() const { return pending_.size(); }
+
+    // Answers waiting at once; more are dropped (with a log line), so an answer that makes
+    // the game call the host again cannot grow without end.
+    static constexpr size_t kMaxPending = 1024;
+    static constexpr float kMaxAfter = 3600;
 
   protected:
     struct Pending {
@@ -52,6 +61,7 @@ class ScriptedHost : public Host {
     Json config_ = Json::object();
     std::vector<Pending> pending_;
     double now_ = 0;
+    size_t dropped_ = 0;
 };
 
 // Process-wide access to the host, plus a record of every call for dumps and tests.

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/input_limits.hpp"
 #include "engine/core/log.hpp"
 
 namespace hc {
@@ -132,7 +133,8 @@ class SceneParser : public FieldReader {
     void resolveLater(const std::string& path, std::function<void(GameObject*)>) override {
         refs_.push_back({path, scope_, file_ + ": " + pathString()});
     }
-    void push(const std::string& key) override { path_.push_back(key); }
+    // Error paths quote keys shortly: a damaged file may hold a key of megabytes.
+    void push(const std::string& key) override { path_.push_back(excerpt(key)); }
     void pop() override { path_.pop_back(); }
 
     // `holder` receives the roots as children.
@@ -181,7 +183,7 @@ class SceneParser : public FieldReader {
             for (auto* kk : kKeys) known = known || k == kk;
             if (!known) {
                 push(k);
-                fail("unknown key \"" + k + "\"");
+                fail("unknown key \"" + excerpt(k) + "\"");
                 pop();
                 return nullptr;
             }
@@ -274,11 +276,11 @@ class SceneParser : public FieldReader {
         const TypeInfo* t = TypeRegistry::instance().find(tn);
         if (!t) {
             push("type");
-            fail("unknown component \"" + tn + "\"");
+            fail("unknown component \"" + excerpt(tn) + "\"");
             pop();
             return;
         }
-        if (!t->create) return fail("component \"" + tn + "\" cannot be created");
+        if (!t->create) return fail("component \"" + excerpt(tn) + "\" cannot be created");
         // A second entry of the same type adds a second component.
         ComponentSpec spec;
         spec.type = t;
@@ -303,7 +305,8 @@ class SceneParser : public FieldReader {
             push(k);
             const FieldInfo* f = t->findField(k);
             if (!f) {
-                fail("component " + t->name + " on \"" + nodePath(node) + "\" has no field \"" + k + "\"");
+                fail("component " + t->name + " on \"" + excerpt(nodePath(node), 80) + "\" has no field \"" +
+                     excerpt(k) + "\"");
             } else {
                 f->read(*probe, v, *this);
                 FieldSpec fs{f, v, scope_, file_ + ": " + pathString()};
@@ -427,7 +430,7 @@ class SceneParser : public FieldReader {
             if (it != expanders().end()) fn = it->second;
         }
         pop();
-        if (!fn) return fail("unknown generator \"" + name + "\"");
+        if (!fn) return fail("unknown generator \"" + excerpt(name) + "\"");
         std::string err;
         Json objs;
         try {
@@ -435,7 +438,7 @@ class SceneParser : public FieldReader {
         } catch (const std::exception& ex) {
             err = ex.what();
         }
-        if (!err.empty()) return fail("generator \"" + name + "\": " + err);
+        if (!err.empty()) return fail("generator \"" + name + "\": " + excerpt(err, 300));
         push("(expanded)");
         for (size_t i = 0; objs.is_array() && i < objs.size() && ok(); ++i) {
             push(std::to_string(i));
@@ -456,14 +459,14 @@ class SceneParser : public FieldReader {
 
     std::unique_ptr<SceneNode> instancePrefab(const std::string& name, SceneNode* parent) {
         if (++prefabDepth_ > 16) {
-            fail("prefab \"" + name + "\" nests too deeply (a prefab containing itself?)");
+            fail("prefab \"" + excerpt(name) + "\" nests too deeply (a prefab containing itself?)");
             return nullptr;
         }
         std::string err;
         auto tree = lib_.preparePrefabNested(name, err, prefabDepth_);
         --prefabDepth_;
         if (!tree) {
-            fail("prefab \"" + name + "\": " + err);
+            fail("prefab \"" + excerpt(name) + "\": " + err);
             return nullptr;
         }
         std::map<const SceneNode*, const SceneNode*> map;
@@ -483,7 +486,7 @@ class SceneParser : public FieldReader {
             // except a prefab's scene path, which is resolved when the prefab is placed.
             bool scenePath = isPrefab && r.path[0] == '/';
             if (!n || (n == &holder && !scenePath))
-                error = r.where + ": reference \"" + r.path + "\" names no object";
+                error = r.where + ": reference \"" + excerpt(r.path, 80) + "\" names no object";
         }
     }
 
@@ -559,7 +562,8 @@ std::vector<std::string> ContentLibrary::readBuildList(std::string& error) const
     auto path = root_ / "build.json";
     std::string text = readFile(path, error);
     if (!error.empty()) return {};
-    Json j = Json::parse(text, nullptr, false);
+    std::string why;
+    Json j = parseJson(text, why);
     if (j.is_discarded() || !j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
         error = path.string() + ": expected {\"scenes\": [names]}";
         return {};
@@ -586,7 +590,7 @@ static bool safeName(const std::string& n) {
 
 std::shared_ptr<const SceneNode> ContentLibrary::prepareScene(const std::string& name, std::string& error) {
     if (!safeName(name)) {
-        error = "bad scene name \"" + name + "\"";
+        error = "bad scene name \"" + excerpt(name) + "\"";
         return nullptr;
     }
     auto path = root_ / "scenes" / (name + ".json");
@@ -607,7 +611,7 @@ std::shared_ptr<const SceneNode> ContentLibrary::preparePrefabNested(const std::
         if (it != prefabCache_.end()) return it->second;
     }
     if (!safeName(name)) {
-        error = "bad prefab name \"" + name + "\"";
+        error = "bad prefab name \"" + excerpt(name) + "\"";
         return nullptr;
     }
     auto path = root_ / "prefabs" / (name + ".json");
@@ -630,11 +634,10 @@ std::shared_ptr<const SceneNode> ContentLibrary::prepareText(const std::string& 
 std::shared_ptr<const SceneNode> ContentLibrary::prepareTextImpl(const std::string& text,
                                                                  const std::string& label, bool isPrefab,
                                                                  std::string& error, int depth) {
-    Json j;
-    try {
-        j = Json::parse(text);
-    } catch (const Json::exception& e) {
-        error = label + ": not valid JSON: " + e.what();
+    std::string why;
+    Json j = parseJson(text, why);
+    if (j.is_discarded()) {
+        error = label + ": not valid JSON: " + why;
         return nullptr;
     }
     SceneParser p(*this, label);

@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/input_limits.hpp"
+
 namespace hc::json {
 
 template <class T, class M>
@@ -127,13 +129,10 @@ inline const char* kindName(const nlohmann::json& j) {
 template <class T, class... F>
 ReadResult readRecord(std::string_view text, T& record, const F&... fields) {
     ReadResult result;
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& e) {
-        std::string what = e.what();
-        if (const auto close = what.find("] "); close != std::string::npos) what.erase(0, close + 2);
-        result.error = "text is not JSON: " + what;
+    std::string why;
+    const nlohmann::json doc = parseJson(text, why);
+    if (doc.is_discarded()) {
+        result.error = "text is not JSON: " + why;
         return result;
     }
     if (!doc.is_object()) {

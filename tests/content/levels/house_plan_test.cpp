@@ -88,6 +88,14 @@ TEST(HousePlan, WallsAndFloorsMergeIntoBoxesOverTheirSquares) {
     EXPECT_EQ((*hallTiled)["components"].size(), 1u);  // the collider only
     EXPECT_EQ((*hallTiled)["children"].size(), 4u);    // 2 m x 2 m in metre tiles
     EXPECT_EQ(floats((*hallTiled)["children"][3]["position"]), (std::vector<float>{0.25f, 0, -0.25f}));
+    // A floor of hundreds of metres in 5 cm tiles gets larger tiles instead of millions of them.
+    tiled["cell"] = 10;
+    tiled["floors"]["."]["tile"] = 0.05;
+    Json bigOut = expandHousePlan(tiled, err);
+    ASSERT_TRUE(err.empty()) << err;
+    const Json* hallBig = byName(bigOut[0]["children"][0]["children"], "Hall");
+    ASSERT_NE(hallBig, nullptr);
+    EXPECT_EQ((*hallBig)["children"].size(), 64u * 64u);
     // A guard closes the house above low walls: unseen wall colliders and a lid.
     Json guarded = twoRooms();
     guarded["guard"] = 5;
@@ -167,6 +175,21 @@ TEST(HousePlan, FaultsNameWhatAndWhere) {
          "\"at\" must be"},
         {"misspelt key", [](Json& p) { p["heigth"] = 2; }, "unknown key \"heigth\""},
         {"window above the wall", [](Json& p) { p["windowTop"] = 4; }, "fit under the walls"},
+        // Sizes beyond any house: each would otherwise build without limit.
+        {"huge cell", [](Json& p) { p["cell"] = 1000; }, "\"cell\" must be a number from 0.05 to 10"},
+        {"tiny cell", [](Json& p) { p["cell"] = 1e-9; }, "\"cell\" must be a number from 0.05 to 10"},
+        {"huge wall", [](Json& p) { p["height"] = 1e30; }, "\"height\" must be a number from"},
+        {"far origin",
+         [](Json& p) {
+             p["origin"] = {1e308, 0};
+         },
+         "\"origin\" must be [x, z]"},
+        {"tiny tile", [](Json& p) { p["floors"]["."]["tile"] = 1e-6; },
+         "\"tile\" must be a number of metres"},
+        {"too many rows", [](Json& p) { p["plan"] = Json(std::vector<std::string>(201, "#")); }, "201 rows"},
+        {"too long a row", [](Json& p) { p["plan"][1] = std::string(201, '.'); },
+         "plan row 2 has 201 squares"},
+        {"huge key", [](Json& p) { p[std::string(1 << 20, 'q')] = 1; }, "unknown key \"qqqq"},
     };
     for (const Case& c : cases) {
         Json plan = twoRooms();
@@ -174,7 +197,8 @@ TEST(HousePlan, FaultsNameWhatAndWhere) {
         std::string err;
         Json out = expandHousePlan(plan, err);
         EXPECT_TRUE(out.empty()) << c.what;
-        EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err.substr(0, 300);
+        EXPECT_LT(err.size(), 300u) << c.what;
     }
 }
 

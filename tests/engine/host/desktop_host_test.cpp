@@ -2,11 +2,16 @@
 // pointer on the close button, a paused game, a scene load in the middle.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/input.hpp"
+#include "engine/core/log.hpp"
 #include "engine/host/desktop_host.hpp"
 #include "engine/services/prefs.hpp"
 #include "engine/services/profile_store.hpp"
@@ -25,10 +30,12 @@ class HostProbe : public Component {
     void rewarded(std::string) { log().push_back(gameObject()->name() + ":RVCallBack"); }
     void answered(std::string a) { log().push_back(gameObject()->name() + ":answer " + a); }
     void clicked() { log().push_back(gameObject()->name() + ":click"); }
+    void again() { HostBridge::call("Echo"); }  // an answer that makes the game ask again
     static void reflect(TypeBuilder<HostProbe>& t) {
         t.op("RVCallBack", &HostProbe::rewarded)
             .op("onAnswer", &HostProbe::answered)
-            .op("click", &HostProbe::clicked);
+            .op("click", &HostProbe::clicked)
+            .op("again", &HostProbe::again);
     }
 };
 
@@ -276,6 +283,69 @@ TEST_F(DesktopHostTest, ThePhonePagesHaveDesktopStandIns) {
     run(0.2f);
     EXPECT_EQ(HostProbe::log(), std::vector<std::string>{"Element:answer 1"});
     Prefs::use(nullptr);
+}
+
+TEST_F(DesktopHostTest, AnAnswerThatMakesTheGameAskAgainStaysBounded) {
+    // Each answer brings two more: unbounded, the queue doubles every frame. Bounded, a frame
+    // delivers its share and what is over the limit is dropped with a log line.
+    use(Json::parse(
+        R"({"Echo": {"send": [{"object": "ADSS", "op": "again"}, {"object": "ADSS", "op": "again"}]}})"));
+    log::clearRecent();
+    HostBridge::call("Echo");
+    bool said = false;
+    for (int i = 0; i < 40; ++i) {
+        e.frame(kDt);
+        EXPECT_LE(host->pendingCount(), ScriptedHost::kMaxPending);
+        EXPECT_LE(e.queuedMessages(), Engine::kMaxQueuedMessages);
+        for (auto& l : log::recent()) said = said || l.find("host messages dropped") != std::string::npos;
+    }
+    EXPECT_TRUE(said) << "the drop is logged";
+}
+
+TEST_F(DesktopHostTest, HostMessagesBeyondAFramesShareWaitForTheNextFrame) {
+    for (size_t i = 0; i < Engine::kMessagesPerFrame + 10; ++i) e.postMessage("ADSS", "click", "");
+    e.frame(kDt);
+    EXPECT_EQ(HostProbe::log().size(), Engine::kMessagesPerFrame);
+    EXPECT_EQ(e.queuedMessages(), 10u);
+    e.frame(kDt);
+    EXPECT_EQ(HostProbe::log().size(), Engine::kMessagesPerFrame + 10);
+}
+
+TEST_F(DesktopHostTest, ConfigEntriesOfTheWrongShapeAreDroppedWithAWarningNamingThem) {
+    namespace fs = std::filesystem;
+    const fs::path file =
+        fs::temp_directory_path() / ("hc_host_config_" + std::to_string(::getpid()) + ".json");
+    std::ofstream(file) << R"({
+        "SetPolicy": "-1",
+        "SetEmail": 5,
+        "ShowAD_YS": {"send": "ADSS"},
+        "StartGame": {"send": [{"object": 1, "op": "x"}]},
+        "GameExit": {"send": [{"object": "ADSS", "op": "x", "after": -1}]},
+        "Policy": {"sned": []},
+        "showInterstitials": "yes",
+        "rewardVideo": {"seconds": 1e9},
+        "MoreGame": {"send": [{"object": "ADSS", "op": "click", "after": 0.5}]}
+    })";
+    log::clearRecent();
+    DesktopHost h;
+    std::string err;
+    ASSERT_TRUE(h.loadConfig(file, err)) << err;
+    for (const char* kept : {"SetPolicy", "MoreGame"}) EXPECT_TRUE(h.config().contains(kept)) << kept;
+    for (const char* bad :
+         {"SetEmail", "ShowAD_YS", "StartGame", "GameExit", "Policy", "showInterstitials", "rewardVideo"}) {
+        EXPECT_FALSE(h.config().contains(bad)) << bad;
+        bool warned = false;
+        for (auto& l : log::recent())
+            warned = warned ||
+                     (l.rfind("[warning]", 0) == 0 &&
+                      l.find("host config entry \"" + std::string(bad) + "\" ignored") != std::string::npos);
+        EXPECT_TRUE(warned) << bad;
+    }
+    // Nesting no config needs is refused as a whole, with a short reason.
+    std::ofstream(file) << "{\"a\": " << std::string(100000, '[') << std::string(100000, ']') << "}";
+    EXPECT_FALSE(h.loadConfig(file, err));
+    EXPECT_NE(err.find("nested more than 256 levels deep"), std::string::npos) << err;
+    fs::remove(file);
 }
 
 }  // namespace

@@ -247,3 +247,51 @@ TEST(BadSceneFiles, NumbersOutOfRange) {
 
 }  // namespace
 }  // namespace hc::test
+
+namespace hc::test {
+namespace {
+
+// Input no scene of ours comes near: nesting that would overflow the stack when a value is
+// copied or printed, and words of megabytes that would otherwise fill the error message.
+TEST(OversizedInput, IsRefusedWithAShortErrorNamingTheFile) {
+    registerSceneTestTypes();
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string huge(5 << 20, 'k');
+    struct Case {
+        const char* what;
+        std::string text;
+        bool isPrefab;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"deep field",
+         R"({"objects": [{"name": "A", "components": [{"type": "Linker", "count": )" + deep + "}]}]}", false,
+         "nested more than 256 levels deep"},
+        {"deep prefab", R"({"name": "P", "comment": )" + deep + "}", true,
+         "nested more than 256 levels deep"},
+        {"deep objects", R"({"objects": )" + std::string(300, '[') + std::string(300, ']') + "}", false,
+         "nested more than 256 levels deep"},
+        {"huge key", R"({"objects": [{"name": "A", ")" + huge + R"(": 1}]})", false, "unknown key \"kkkk"},
+        {"huge component", R"({"objects": [{"name": "A", "components": [{"type": ")" + huge + R"("}]}]})",
+         false, "unknown component \"kkkk"},
+        {"huge field",
+         R"({"objects": [{"name": "A", "components": [{"type": "Linker", ")" + huge + R"(": 1}]}]})", false,
+         "has no field \"kkkk"},
+        {"huge reference",
+         R"({"objects": [{"name": "A", "components": [{"type": "Linker", "peer": {"ref": ")" + huge +
+             R"("}}]}]})",
+         false, "reference \"kkkk"},
+        {"huge prefab name", R"({"objects": [{"prefab": ")" + huge + R"("}]})", false, "prefab \"kkkk"},
+    };
+    ContentLibrary lib(fixtureDir());
+    for (const Case& c : cases) {
+        std::string err;
+        EXPECT_EQ(lib.prepareText(c.text, "inline.json", c.isPrefab, err), nullptr) << c.what;
+        EXPECT_EQ(err.rfind("inline.json: ", 0), 0u) << c.what << ": " << err.substr(0, 300);
+        EXPECT_NE(err.find(c.reason), std::string::npos) << c.what << ": " << err.substr(0, 300);
+        EXPECT_LT(err.size(), 400u) << c.what << ": " << err.substr(0, 300);
+    }
+}
+
+}  // namespace
+}  // namespace hc::test

@@ -142,12 +142,20 @@ TEST(JsonRecord, TextThatIsNotAJsonObjectIsAClearError) {
     }
 }
 
-TEST(JsonRecord, DeeplyNestedExtrasDoNotHurt) {
-    const std::string deep = std::string(20000, '[') + std::string(20000, ']');
+TEST(JsonRecord, NestedExtrasAreIgnoredUpToTheDepthLimitAndRefusedBeyond) {
+    auto nested = [](int n) {
+        return std::string(static_cast<size_t>(n), '[') + std::string(static_cast<size_t>(n), ']');
+    };
     Reply r;
-    const auto result = readRecord("{\"junk\": " + deep + ", \"code\": 3}", r);
+    auto result = readRecord("{\"junk\": " + nested(200) + ", \"code\": 3}", r);
     ASSERT_TRUE(result) << result.error;
     EXPECT_EQ(r.code, 3);
+    // A reply nested far deeper than any real one could not be copied or printed safely.
+    Reply deep;
+    result = readRecord("{\"junk\": " + nested(100000) + ", \"code\": 3}", deep);
+    EXPECT_FALSE(result);
+    EXPECT_THAT(result.error, HasSubstr("nested more than 256 levels deep"));
+    EXPECT_EQ(deep.code, -1);
 }
 
 TEST(JsonRecord, ExplicitFieldListsWorkForAnyStruct) {
