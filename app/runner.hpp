@@ -46,6 +46,9 @@ struct ReplayCommand {
 inline constexpr double kMaxReplaySeconds = 86400;
 inline constexpr double kMaxReplayFrames = 1e7;
 
+// A finite number, the whole text of it ("0.<NUL>5" is not 0).
+bool parseReplayNumber(const std::string& s, double& out);
+
 // Parses a replay script; false with "file:line: reason" on a bad line.
 bool parseReplay(const std::string& text, const std::string& label, std::vector<ReplayCommand>& out,
                  std::string& error);

@@ -208,11 +208,11 @@ bool readKeys(const Json& j, const std::string& path, std::vector<AnimationClip:
 
 bool checkKeys(const Json& j, std::initializer_list<const char*> allowed, const std::string& path,
                std::string& error) {
-    for (auto& [key, value] : j.items()) {
-        (void)value;
+    for (auto& item : j.items()) {
+        const std::string& key = item.key();
         if (std::find_if(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }) ==
             allowed.end()) {
-            error = at(path, "unknown key \"" + key + "\"");
+            error = at(path, "unknown key \"" + excerpt(key) + "\"");
             return false;
         }
     }

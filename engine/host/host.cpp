@@ -57,19 +57,23 @@ bool ScriptedHost::loadConfig(const std::filesystem::path& file, std::string& er
     }
     std::stringstream text;
     text << in.rdbuf();
+    return loadConfigText(text.str(), file.string(), error);
+}
+
+bool ScriptedHost::loadConfigText(const std::string& text, const std::string& label, std::string& error) {
     std::string why;
-    Json j = parseJson(text.str(), why);
+    Json j = parseJson(text, why);
     if (j.is_discarded()) {
-        error = file.string() + ": host config is not valid JSON: " + why;
+        error = label + ": host config is not valid JSON: " + why;
         return false;
     }
     if (!j.is_object()) {
-        error = file.string() + ": host config must be an object of method names";
+        error = label + ": host config must be an object of method names";
         return false;
     }
     for (auto it = j.begin(); it != j.end();) {
         if (std::string bad = checkEntry(it.key(), it.value()); !bad.empty()) {
-            log::warn("{}: host config entry \"{}\" ignored: {}", file.string(), excerpt(it.key()), bad);
+            log::warn("{}: host config entry \"{}\" ignored: {}", label, excerpt(it.key()), bad);
             it = j.erase(it);
         } else {
             ++it;

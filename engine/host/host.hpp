@@ -36,6 +36,8 @@ class ScriptedHost : public Host {
     // Loads a config file; false and an error text when it is not JSON or not an object.
     // Entries of the wrong shape are dropped with a warning naming the entry.
     bool loadConfig(const std::filesystem::path& file, std::string& error);
+    // The same from text; `label` names it in errors and warnings.
+    bool loadConfigText(const std::string& text, const std::string& label, std::string& error);
     void setConfig(Json config);
     // Empty when `value` is a well-formed entry `key`, else what is wrong with it.
     virtual std::string checkEntry(const std::string& key, const Json& value) const;
