@@ -6,6 +6,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/motion.hpp"
+#include "engine/scene/bound_ops.hpp"
 
 namespace hc {
 
@@ -598,9 +599,34 @@ void Animation::reflect(TypeBuilder<Animation>& t) {
 
 // ---------------- registration ----------------
 
+namespace {
+// The events of the clips a player or a controller uses.
+void clipEvents(const std::string& clipName, std::vector<BoundOp>& out) {
+    if (auto clip = AnimationLibrary::get(clipName))
+        for (const auto& e : clip->events)
+            out.push_back({e.op, fmt::format("animation clip \"{}\" at {:.2f} s", clipName, e.time)});
+}
+}  // namespace
+
 void registerAnimTypes() {
     registerType<Animator>("Animator");
     registerType<Animation>("Animation");
+    addBoundOps("Animation", [](const Json& f) {
+        std::vector<BoundOp> out;
+        if (auto it = f.find("clips"); it != f.end() && it->is_array())
+            for (const Json& c : *it)
+                if (c.is_string()) clipEvents(c.get<std::string>(), out);
+        return out;
+    });
+    addBoundOps("Animator", [](const Json& f) {
+        std::vector<BoundOp> out;
+        auto it = f.find("controller");
+        if (it == f.end() || !it->is_string()) return out;
+        if (auto ctl = AnimatorController::get(it->get<std::string>()))
+            for (const auto& st : ctl->states)
+                if (!st.clip.empty()) clipEvents(st.clip, out);
+        return out;
+    });
 
     // A label's pulse: up by a quarter and back, once.
     auto pulse = std::make_shared<AnimationClip>();

@@ -57,6 +57,9 @@ void FieldCodec<EventList>::read(EventList& v, const Json& j, FieldReader& r) {
             r.push("target");
             FieldCodec<Ref<GameObject>>::read(e.target, b["target"], r);
             r.pop();
+            const Json& t = b["target"];
+            if (t.is_object() && t.contains("ref") && t["ref"].is_string())
+                r.bindsOp(t["ref"].get<std::string>(), e.component, e.op);
         }
         r.pop();
     }

@@ -49,6 +49,11 @@ class FieldReader {
     // Push/pop the JSON path for error messages.
     virtual void push(const std::string& key) = 0;
     virtual void pop() = 0;
+    // A binding by name (a button's handler, an event) to operation `op` of the object at
+    // `targetPath`, on its component `component` or, when empty, on any of its components.
+    // Loaders check it once every object is known; other readers ignore it.
+    virtual void bindsOp(const std::string& /*targetPath*/, const std::string& /*component*/,
+                         const std::string& /*op*/) {}
 };
 
 // Maps an object of the original hierarchy onto its copy (identity for objects outside it).
@@ -79,6 +84,12 @@ struct TypeInfo {
         return it == opIndex.end() ? nullptr : &ops[it->second];
     }
     const OpInfo* findOp(std::string_view opName) const { return findOp(internName(opName)); }
+    // The same without adding the name to the table (for names from files).
+    bool hasOp(std::string_view opName) const {
+        for (auto& o : ops)
+            if (o.name == opName) return true;
+        return false;
+    }
     const FieldInfo* findField(std::string_view fieldName) const;
     bool isA(const TypeInfo& other) const;
 };

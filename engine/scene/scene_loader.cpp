@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/core/input_limits.hpp"
+#include "engine/scene/bound_ops.hpp"
 #include "engine/core/log.hpp"
 
 namespace hc {
@@ -43,6 +44,11 @@ struct SceneNode {
 namespace {
 
 std::mutex g_expMutex;
+std::mutex g_boundMutex;
+std::map<std::string, BoundOpsFn>& boundOpsByType() {
+    static std::map<std::string, BoundOpsFn> m;
+    return m;
+}
 std::map<std::string, ContentLibrary::Expander>& expanders() {
     static std::map<std::string, ContentLibrary::Expander> m;
     return m;
@@ -132,6 +138,9 @@ class SceneParser : public FieldReader {
     }
     void resolveLater(const std::string& path, std::function<void(GameObject*)>) override {
         refs_.push_back({path, scope_, file_ + ": " + pathString()});
+    }
+    void bindsOp(const std::string& path, const std::string& component, const std::string& op) override {
+        bindings_.push_back({path, scope_, component, op, file_ + ": " + pathString()});
     }
     // Error paths quote keys shortly: a damaged file may hold a key of megabytes.
     void push(const std::string& key) override { path_.push_back(excerpt(key)); }
@@ -488,6 +497,60 @@ class SceneParser : public FieldReader {
             if (!n || (n == &holder && !scenePath))
                 error = r.where + ": reference \"" + excerpt(r.path, 80) + "\" names no object";
         }
+        for (auto& b : bindings_) {
+            if (!error.empty()) return;
+            const SceneNode* n = resolveNode(holder, b.path, b.scope ? b.scope : prefabRoot, isPrefab);
+            // Scene paths from a prefab name objects of the scene it is placed in.
+            if (!n || n == &holder) continue;
+            if (std::string why = missingOp(*n, b.component, b.op); !why.empty())
+                error = b.where + ": " + why;
+        }
+        for (auto& c : holder.children)
+            if (error.empty()) checkBoundOps(*c);
+    }
+
+    // Events a component fires at its own object (an animation's) need an operation there.
+    void checkBoundOps(const SceneNode& n) {
+        for (const ComponentSpec& c : n.components) {
+            if (!error.empty()) return;
+            BoundOpsFn fn;
+            {
+                std::lock_guard lock(g_boundMutex);
+                auto it = boundOpsByType().find(c.type->name);
+                if (it != boundOpsByType().end()) fn = it->second;
+            }
+            if (!fn) continue;
+            Json fields = Json::object();
+            for (const FieldSpec& f : c.fields) fields[f.field->name] = f.value;
+            for (const BoundOp& b : fn(fields)) {
+                bool found = false;
+                for (const ComponentSpec& o : n.components) found = found || o.type->hasOp(b.op);
+                if (!found) {
+                    error = c.where + ": " + b.source + " calls \"" + excerpt(b.op) + "\", which no component of \"" +
+                            excerpt(nodePath(n), 80) + "\" has";
+                    return;
+                }
+            }
+        }
+        for (auto& ch : n.children) checkBoundOps(*ch);
+    }
+
+    // Why a binding to `op` of node `n` would do nothing when it fires, or empty when it works.
+    static std::string missingOp(const SceneNode& n, const std::string& component, const std::string& op) {
+        const std::string target = "\"" + excerpt(nodePath(n), 80) + "\"";
+        if (!component.empty()) {
+            const TypeInfo* want = TypeRegistry::instance().find(component);
+            if (!want) return "binding to unknown component \"" + excerpt(component) + "\"";
+            for (const ComponentSpec& c : n.components)
+                if (c.type->isA(*want))
+                    return c.type->hasOp(op) ? std::string()
+                                             : want->name + " has no operation \"" + excerpt(op) +
+                                                   "\" (bound on " + target + ")";
+            return "binding to " + target + ", which has no " + want->name;
+        }
+        for (const ComponentSpec& c : n.components)
+            if (c.type->hasOp(op)) return {};
+        return "binding to operation \"" + excerpt(op) + "\", which no component of " + target + " has";
     }
 
     static const SceneNode* resolveNode(const SceneNode& holder, const std::string& path,
@@ -527,6 +590,12 @@ class SceneParser : public FieldReader {
         const SceneNode* scope;
         std::string where;
     };
+    struct PendingBinding {
+        std::string path;
+        const SceneNode* scope;
+        std::string component, op, where;
+    };
+    std::vector<PendingBinding> bindings_;
     ContentLibrary& lib_;
     std::string file_;
     std::vector<std::string> path_;
@@ -551,6 +620,11 @@ ContentLibrary* ContentLibrary::current() {
 }
 void ContentLibrary::setCurrent(ContentLibrary* lib) {
     g_library = lib;
+}
+
+void addBoundOps(const std::string& typeName, BoundOpsFn fn) {
+    std::lock_guard lock(g_boundMutex);
+    boundOpsByType()[typeName] = std::move(fn);
 }
 
 void ContentLibrary::addExpander(const std::string& name, Expander fn) {

@@ -377,6 +377,37 @@ TEST_F(AnimTest, AnimatorRunsControllerAndClipFromFiles) {
     EXPECT_FALSE(b->isInState("A"));
 }
 
+TEST_F(AnimTest, AnEventNoComponentOfTheObjectHasIsAContentErrorAtLoad) {
+    ContentDir content;
+    content.write("animations/paw.json", R"({"length": 1, "events": [{"time": 0.5, "op": "hit"}]})");
+    content.write("animations/swipe.json", R"({"length": 1, "events": [{"time": 0.25, "op": "swipe"}]})");
+    content.write("animators/pawing.json", R"({"states": {"A": {"clip": "swipe"}}})");
+    struct Case {
+        const char* components;
+        const char* error;  // empty: loads
+    };
+    const Case cases[] = {
+        {R"([{"type": "Animation", "clips": ["paw"]}, {"type": "EventSink"}])", ""},
+        {R"([{"type": "Animation", "clips": ["paw"]}])",
+         "scene.json: /objects/0/components/0: animation clip \"paw\" at 0.50 s calls \"hit\", which no "
+         "component of \"cat\" has"},
+        {R"([{"type": "Animator", "controller": "pawing"}, {"type": "EventSink"}])",
+         "animation clip \"swipe\" at 0.25 s calls \"swipe\""},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        auto tree = content.lib->prepareText(
+            std::string(R"({"objects": [{"name": "cat", "components": )") + c.components + "}]}",
+            "scene.json", false, err);
+        if (!*c.error) {
+            EXPECT_NE(tree, nullptr) << c.components << ": " << err;
+        } else {
+            EXPECT_EQ(tree, nullptr) << c.components;
+            EXPECT_NE(err.find(c.error), std::string::npos) << c.components << ": " << err;
+        }
+    }
+}
+
 TEST_F(AnimTest, SceneFieldsAndOperationsAreRegistered) {
     ContentLibrary lib(std::filesystem::temp_directory_path());
     AnimationLibrary::add(constClip("swing", 2, 1, false));
