@@ -160,16 +160,28 @@ class PhysicsSystem : public Subsystem {
             grp.first = k;
             grp.second.push_back(c);
         }
-        // Drop bodies whose owner or membership changed.
+        // Drop bodies whose owner or membership changed; a body that only gained colliders
+        // takes them as more shapes, so adding one costs the same however many it has.
         for (auto it = bodies_.begin(); it != bodies_.end();) {
             auto g = groups.find(it->first);
-            bool same = g != groups.end() && it->second.owner.get() &&
-                        g->second.second.size() == it->second.colliders.size();
-            if (same)
-                for (size_t i = 0; i < g->second.second.size(); ++i)
-                    if (it->second.colliders[i].get() != g->second.second[i]) same = false;
-            if (!same) {
-                destroyBody(it->second);
+            BodyRec& b = it->second;
+            const auto* now = g != groups.end() ? &g->second.second : nullptr;
+            bool kept = now && b.owner.get() && now->size() >= b.colliders.size();
+            for (size_t i = 0; kept && i < b.colliders.size(); ++i) kept = b.colliders[i].get() == (*now)[i];
+            if (kept && now->size() > b.colliders.size()) {
+                if (b.kind == OwnerKind::Controller || !b.id || !b.object.get())
+                    kept = false;
+                else
+                    for (size_t i = b.colliders.size(); i < now->size(); ++i) {
+                        Collider* c = (*now)[i];
+                        if (!world.addShape(b.id, shapeFor(c, b.object.get())))
+                            log::warn("collider on \"{}\" refused: {}", c->gameObject()->path(),
+                                      world.lastError());
+                        b.colliders.emplace_back(c);
+                    }
+            }
+            if (!kept) {
+                destroyBody(b);
                 it = bodies_.erase(it);
             } else
                 ++it;

@@ -257,6 +257,7 @@ static void applyDynamics(WorldImpl& w, Body& b) {
 }
 
 void WorldImpl::rebuild(Body& b) {
+    ++shapeRebuilds;
     removeFromWorld(b);
     b.solidProxy.children.clear();
     b.sensorProxy.children.clear();
@@ -305,6 +306,30 @@ void WorldImpl::rebuild(Body& b) {
         b.sensor->setWorldTransform(b.solid->getWorldTransform());
     }
     addToWorld(b);
+}
+
+bool WorldImpl::addIncrementally(Body& b, Shape& s) {
+    // Only into a compound that already exists: the first shapes of a body (none, one, two)
+    // take the full rebuild, which is then small.
+    if (b.controller || !s.enabled) return false;
+    const bool sensor = b.trigger || s.desc.trigger;
+    btCompoundShape* compound = nullptr;
+    if (sensor)
+        compound = b.sensor ? b.sensorRoot.get() : nullptr;
+    else if (b.solidRoot && b.solidRoot->isCompound())
+        compound = static_cast<btCompoundShape*>(b.solidRoot.get());
+    if (!compound) return false;
+    // The child's index in Bullet's compound is its index in the proxy: contacts name it so.
+    compound->addChildShape(toBt(s.desc.offset), s.bt.get());
+    if (sensor) {
+        b.sensorProxy.children.push_back(&s);
+        if (b.inWorld) world.updateSingleAabb(b.sensor.get());
+    } else {
+        b.solidProxy.children.push_back(&s);
+        applyDynamics(*this, b);  // the compound's inertia comes from its bounds: no walk
+        if (b.inWorld) world.updateSingleAabb(b.solid.get());
+    }
+    return true;
 }
 
 void WorldImpl::endContactsOf(const Body* body, const Shape* shape) {
@@ -573,6 +598,9 @@ bool World::contains(BodyId id) const {
 std::size_t World::bodyCount() const {
     return impl_->liveBodies;
 }
+std::size_t World::shapeRebuilds() const {
+    return impl_->shapeRebuilds;
+}
 
 std::uint64_t World::userId(BodyId id) const {
     const Body* b = impl_->get(id);
@@ -664,8 +692,11 @@ ShapeId World::addShape(BodyId id, const ShapeDesc& desc) {
     s->body = b;
     ShapeId sid = s->id;
     w.shapesById.emplace(sid.value, s.get());
+    Shape& added = *s;
     b->shapes.push_back(std::move(s));
-    w.rebuild(*b);
+    // A compound takes one more child in constant time; rebuilding it whole on every added
+    // shape made a body of n shapes cost n^2.
+    if (!w.addIncrementally(*b, added)) w.rebuild(*b);
     return sid;
 }
 

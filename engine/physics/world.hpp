@@ -183,6 +183,9 @@ class World {
     void removeBody(BodyId id);
     bool contains(BodyId id) const;
     std::size_t bodyCount() const;
+    // How often a body's shapes were put together anew (diagnostics and tests: adding a shape
+    // to a compound should not need it).
+    std::size_t shapeRebuilds() const;
     std::uint64_t userId(BodyId id) const;
     bool isController(BodyId id) const;
 

@@ -169,6 +169,7 @@ struct WorldImpl {
     std::vector<ContactEvent> pendingEvents;  // from removals since the last step
     std::vector<ContactEvent> events;         // returned by step()
     float lastDt = 0.02f;
+    std::size_t shapeRebuilds = 0;
     bool aabbsStale = false;
     mutable std::string error;
 
@@ -178,6 +179,8 @@ struct WorldImpl {
     bool fail(std::string message) const;
 
     void rebuild(Body& b);
+    // Adds a new enabled shape to the body's existing compound; false when it needs a rebuild.
+    bool addIncrementally(Body& b, Shape& s);
     void addToWorld(Body& b);
     void removeFromWorld(Body& b);
     void endContactsOf(const Body* body, const Shape* shape);

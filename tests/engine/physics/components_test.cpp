@@ -174,3 +174,32 @@ TEST_F(PhysicsScene, MeshColliderTakesItsPointsFromTheMeshSource) {
     setMeshPointSource(nullptr);
 }
 }  // namespace
+
+// Balloons added a few at a time under one kinematic body join it as they come; the newest
+// still reports its contacts.
+TEST_F(PhysicsScene, CollidersAddedUnderOneBodyOverManyFramesAllTakePart) {
+    GameObject* party = engine.createObject("Party");
+    party->setPosition({0, 2, 0});
+    party->addComponent<Rigidbody>()->isKinematic = true;
+    GameObject* last = nullptr;
+    for (int frame = 0; frame < 5; ++frame) {
+        for (int i = 0; i < 40; ++i) {
+            const int n = frame * 40 + i;
+            last = engine.createObject("Balloon" + std::to_string(n), party);
+            last->setLocalPosition(
+                {static_cast<float>(n % 20) - 10.0f, 0, static_cast<float>(n / 20) - 5.0f});
+            auto* s = last->addComponent<SphereCollider>();
+            s->isTrigger = true;
+            s->radius = 0.3f;
+        }
+        run(1);
+    }
+    auto* seen = last->addComponent<Recorder>();
+    GameObject* ball = engine.createObject("Ball");
+    ball->setPosition(last->position() + Vec3(0, 1.5f, 0));
+    ball->addComponent<SphereCollider>()->radius = 0.1f;
+    ball->addComponent<Rigidbody>();
+    run(60);
+    EXPECT_TRUE(seen->saw("triggerEnter:Ball"));
+    EXPECT_TRUE(seen->saw("triggerExit:Ball"));
+}

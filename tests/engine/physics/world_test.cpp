@@ -227,6 +227,49 @@ TEST(World, CompoundAndConvexShapesRestWhereTheyShould) {
     EXPECT_LT(w.pose(dumbbell).position.y, 0.0f);
 }
 
+TEST(World, ShapesAddedToACompoundJoinItWithoutARebuildAndReportTheirContacts) {
+    World w;
+    // A shelf of many small boxes on one static body, and a row of sensors on another: the
+    // way a thousand balloons sit under one object.
+    BodyId shelf = body(w, BodyType::Static, {0, 0, 0}, 2);
+    BodyId sensors = body(w, BodyType::Static, {0, 0, 5}, 3);
+    constexpr int kShapes = 1000;
+    const std::size_t before = w.shapeRebuilds();
+    for (int i = 0; i < kShapes; ++i) {
+        const float x = static_cast<float>(i % 40) - 20.0f, z = static_cast<float>(i / 40) - 12.0f;
+        ShapeDesc s = ShapeDesc::box({0.5f, 0.1f, 0.5f}, {{x, 0, z}, {}});
+        s.userId = 1000 + static_cast<std::uint64_t>(i);
+        ASSERT_TRUE(w.addShape(shelf, s)) << w.lastError();
+        ShapeDesc t = ShapeDesc::sphere(0.3f, {{x, 0, z}, {}});
+        t.trigger = true;
+        t.userId = 5000 + static_cast<std::uint64_t>(i);
+        ASSERT_TRUE(w.addShape(sensors, t)) << w.lastError();
+    }
+    // The first shapes of each body build it; the rest join the compound as they come.
+    EXPECT_LE(w.shapeRebuilds() - before, 6u);
+    EXPECT_EQ(w.shapes(shelf).size(), static_cast<std::size_t>(kShapes));
+
+    // A ball dropped on the last box lands on it and names it; one dropped through the last
+    // sensor names that one.
+    const glm::vec3 last{static_cast<float>((kShapes - 1) % 40) - 20.0f, 0,
+                         static_cast<float>((kShapes - 1) / 40) - 12.0f};
+    BodyId ball = body(w, BodyType::Dynamic, last + glm::vec3(0, 1, 0), 7);
+    w.addShape(ball, ShapeDesc::sphere(0.2f));
+    BodyId probe = body(w, BodyType::Dynamic, last + glm::vec3(0, 1, 5), 8);
+    w.addShape(probe, ShapeDesc::sphere(0.1f));
+    bool landed = false, entered = false;
+    for (int i = 0; i < 100; ++i)
+        for (const ContactEvent& e : w.step(kDt)) {
+            const std::uint64_t other = e.userA == 7 ? e.shapeUserB : e.userB == 7 ? e.shapeUserA : 0;
+            landed = landed || (e.kind == EventKind::CollisionEnter && other == 1000 + kShapes - 1);
+            const std::uint64_t sensor = e.userA == 8 ? e.shapeUserB : e.userB == 8 ? e.shapeUserA : 0;
+            entered = entered || (e.kind == EventKind::TriggerEnter && sensor == 5000 + kShapes - 1);
+        }
+    EXPECT_TRUE(landed);
+    EXPECT_TRUE(entered);
+    EXPECT_NEAR(w.pose(ball).position.y, 0.3f, 0.03f) << "resting on the last box added";
+}
+
 TEST(World, BadInputIsRefusedWithAReason) {
     World w;
     BodyId b = body(w, BodyType::Dynamic, {0, 0, 0}, 2);
