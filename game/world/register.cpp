@@ -9,6 +9,7 @@
 #include "game/world/falling.hpp"
 #include "game/world/fire_water.hpp"
 #include "game/world/people.hpp"
+#include "game/world/presentation.hpp"
 #include "game/world/spider.hpp"
 #include "game/world/zones.hpp"
 
@@ -48,6 +49,7 @@ void registerWorldTypes() {
     registerType<CachePlayerTagsOnAwake>("CachePlayerTagsOnAwake");
     registerType<animationON_Off>("animationON_Off");
     registerType<PavoukLife>("PavoukLife");
+    registerPresentationTypes();
 }
 
 }  // namespace hc::game
