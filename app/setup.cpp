@@ -221,6 +221,10 @@ bool GameSession::open(const RunOptions& o, std::string& error) {
             content::preloadMusic(content::defaultAudioCacheDir(), audioLog);
         });
     addUi(*engine_);
+    // Up front rather than on first use: a spider or a person made while the engine walks its
+    // subsystems (a spawn from a contact) must not add one to the list being walked.
+    npcSystem(*engine_);
+    splineSystem(*engine_);
     return true;
 }
 

@@ -379,7 +379,11 @@ void registerClips() {
 }
 
 Json expandPerson(const Json& entry, std::string& error) {
-    if (!objectKeysOnly(entry, {"look", "clip"}, error)) return nullptr;
+    if (!objectKeysOnly(entry, {"look", "clip", "modelComponents"}, error)) return nullptr;
+    if (entry.contains("modelComponents") && !entry["modelComponents"].is_array()) {
+        error = "expected \"modelComponents\" to be an array";
+        return nullptr;
+    }
     std::string clip = "Idle1";
     if (entry.contains("clip")) {
         if (!entry["clip"].is_string()) {
@@ -413,6 +417,8 @@ Json expandPerson(const Json& entry, std::string& error) {
                                             {"defaultClip", clip},
                                             {"playAutomatically", true}}})},
                {"children", Json::array({hips})}};
+    if (entry.contains("modelComponents"))
+        for (auto& c : entry["modelComponents"]) model["components"].push_back(c);
     Json root = rootOf(entry, "person");
     root["children"].insert(root["children"].begin(), model);
     return Json::array({root});

@@ -8,6 +8,7 @@
 //           hips                    the pose pivot at hip height
 //             torso / head, arm_l, arm_r
 //             leg_l, leg_r
+//       "modelComponents" go on `model` (a seated person's voice, next to its player).
 //       Looks: 0 slim, blue shirt; 1 average, red; 2 stout, green; 3 slim, pink blouse and a
 //       skirt; 4 average, white office shirt and tie; 5 stout, grey suit; 6 slim, yellow
 //       jumper; 7 average, purple dress. 1.8 m tall unscaled; the feet are at the origin.

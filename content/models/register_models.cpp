@@ -8,6 +8,7 @@
 #include "content/models/cat.hpp"
 #include "content/models/cat_clips.hpp"
 #include "content/models/expanders.hpp"
+#include "content/models/office.hpp"
 #include "content/models/people.hpp"
 #include "content/models/props.hpp"
 #include "engine/render/render_components.hpp"
@@ -41,6 +42,7 @@ void forEachMesh(const std::function<void(const std::string&, std::function<Mesh
     }
     for (const std::string& n : props::names()) f(n, [n] { return props::make(n); });
     for (const std::string& n : people::meshNames()) f(n, [n] { return people::make(n); });
+    for (const std::string& n : office::names()) f(n, [n] { return office::make(n); });
 }
 
 }  // namespace

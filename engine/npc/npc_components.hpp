@@ -110,6 +110,9 @@ class NpcSystem : public Subsystem {
     std::vector<Ref<NpcStateMachine>> machines_;
 };
 
+// The engine's system, added when first asked for. A game adds it while setting the engine up:
+// adding a subsystem from inside another subsystem's hook (a contact that spawns a person)
+// would change the list the engine is walking.
 NpcSystem& npcSystem(Engine& e);
 void registerNpcTypes();
 

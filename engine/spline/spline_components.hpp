@@ -70,7 +70,8 @@ class SplineSystem : public Subsystem {
     std::vector<Ref<SplineFollower>> followers_;
 };
 
-// The engine's spline system, added on first use (so scenes without paths pay nothing).
+// The engine's spline system, added when first asked for; a game adds it while setting the
+// engine up (see npcSystem). With no followers its frame is one empty loop.
 SplineSystem& splineSystem(Engine& e);
 void registerSplineTypes();
 
