@@ -17,6 +17,7 @@
 #include "engine/ui/widgets.hpp"
 #include "game/gameplay/kockaskript.hpp"
 #include "game/gameplay/register.hpp"
+#include "game/world/register.hpp"
 
 namespace hc::content {
 namespace {
@@ -31,6 +32,7 @@ class CatPrefabs : public ::testing::Test {
         registerAudioTypes();
         registerUiTypes();
         game::registerGameplayTypes();
+        game::registerWorldTypes();  // the cat prefabs carry KeepComponentActive
         registerModels();
         registerTextures();
     }
