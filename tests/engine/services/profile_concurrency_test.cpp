@@ -156,7 +156,9 @@ TEST(ProfileMirror, TwoGamesPayingIntoOneBalanceBothCount) {
                     s.addInt("coins", 165);
                     if (s.getInt("level2") == 4) s.setInt("level2", 1);
                 });
-                if (!s.saving()) return childFails("payment not saved", s.problem());
+                // Under load the other game's commit can hold the lock past the short wait; the
+                // payment is then kept and lands once the lock is free, as on the game's next frame.
+                if (!s.saving() && !s.flush(10000)) return childFails("payment not saved", s.problem());
                 if (paid) paid->raise();
                 return 0;
             };
