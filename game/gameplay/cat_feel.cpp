@@ -136,7 +136,8 @@ std::string_view footstepClip(FloorKind kind) {
 }
 
 std::string nextStarText(int skore, int lang) {
-    const auto l = static_cast<std::size_t>(std::clamp(lang, 0, kLanguageCount - 1));
+    const auto l =
+        static_cast<std::size_t>(lang == kEnglishLanguage ? 0 : std::clamp(lang, 0, kLanguageCount - 1));
     const std::optional<int> next = nextStarScore(skore);
     if (!next) return std::string(kAllStars[l]);
     std::string text(kNextStar[l]);
@@ -317,8 +318,7 @@ void KockaFeel::deedFeel(float dt) {
         if (done && !done_[i]) {
             play("quest_complete", 0.9f);
             if (Label* l = questName.get()) {
-                const auto lang = static_cast<std::size_t>(std::clamp(k->lang, 0, kLanguageCount - 1));
-                std::string name(q.texts[lang]);
+                std::string name(questText(q, k->lang));
                 while (!name.empty() && (name.back() == ':' || name.back() == ' ')) name.pop_back();
                 l->text = name;
             }

@@ -154,7 +154,7 @@ void K::dressCat(int typKocky) {
 void K::buildBoard() {
     const SceneKind kind = sceneKind();
     if (kind == SceneKind::Garden || kind == SceneKind::Market) foodMax = 19;
-    const bool known = lang >= 0 && lang < kLanguageCount;
+    const bool known = levelSpeaks(lang);
     if (known && kind == SceneKind::Christmas) {
         setActive(questy, 0, true);
         if (Label* l = questLabel(0)) l->text = "MAKE MONEY";
@@ -165,7 +165,7 @@ void K::buildBoard() {
         std::vector<std::string> texts;
         for (size_t i = 0; i < quests.size(); ++i) {
             setActive(questy, i, true);
-            texts.emplace_back(questSpec(quests[i]).texts[static_cast<size_t>(lang)]);
+            texts.emplace_back(questText(questSpec(quests[i]), lang));
         }
         switch (kind) {
             case SceneKind::Garden:
@@ -239,6 +239,7 @@ void K::mimozahradu(const std::string& a0, const std::string& a1, const std::str
 std::vector<Ref<Label>>* K::labelSet(int language) {
     switch (language) {
         case 0:
+        case kEnglishLanguage:
             return &labelyENG;
         case 1:
             return &labelyRU;
@@ -302,7 +303,7 @@ void K::refreshQuestLabel(const QuestSpec& s) {
         if (static_cast<size_t>(s.ruPulse[0]) < questyRU.size())
             if (Label* l = questyRU[static_cast<size_t>(s.ruPulse[0])].get())
                 l->text = counterText(counter, maximum);
-    } else if (lang >= 0 && lang < kLanguageCount) {
+    } else if (levelSpeaks(lang)) {
         if (Label* l = questLabel(static_cast<size_t>(s.slot)))
             l->text = questLabelText(s, lang, counter, maximum);
     }

@@ -44,6 +44,7 @@ constexpr std::string_view kRewardPrefixes[] = {
     "BELOHNUNG: ",    // 7
     "PENGHARGAAN: ",  // 8
     "RECOMPENSE: ",   // 9
+    "REWARD: ",       // 10, English
 };
 
 struct StarThreshold {

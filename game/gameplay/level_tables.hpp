@@ -37,7 +37,7 @@ int starsForScore(int skore);
 // The lowest score that earns one more star than `skore` does; none at three stars.
 std::optional<int> nextStarScore(int skore);
 
-// "BELOHNUNG: " and the like; nullopt for a language index outside 0..9.
+// "BELOHNUNG: " and the like (10 is English); nullopt for a language index outside 0..10.
 std::optional<std::string_view> rewardPrefix(int lang);
 
 // The countdown as minutes and two-digit seconds: 240 -> "4:00", 59.5 -> "0:59".

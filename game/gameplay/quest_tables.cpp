@@ -1,5 +1,7 @@
 #include "game/gameplay/quest_tables.hpp"
 
+#include <utility>
+
 #include "game/gameplay/kockaskript.hpp"
 
 namespace hc::game {
@@ -7,6 +9,19 @@ namespace hc::game {
 namespace {
 
 using K = kockaskript;
+
+const std::pair<Quest, std::string_view> kEnglishQuestTexts[] = {
+    {Quest::Koberce, "SCRATCH CARPETS:  "},      {Quest::Mysi, "MICE CAUGHT:  "},
+    {Quest::Vases, "VASES BROKEN:  "},           {Quest::Food, "FOOD KNOCKED OVER:  "},
+    {Quest::Armchair, "SCRATCH ARMCHAIRS:  "},   {Quest::BallSlide, "BALLS UP THE SLIDE:  "},
+    {Quest::Pop, "BALLOONS POPPED:  "},          {Quest::Ride, "CAROUSEL RIDES:  "},
+    {Quest::Trampoline, "TRAMPOLINE JUMPS:  "},  {Quest::BallPool, "BALLS INTO THE POOL:  "},
+    {Quest::Pokladny, "MONEY GRABBED:  "},       {Quest::Cedule, "BILLBOARDS KNOCKED:  "},
+    {Quest::Kose, "TRASH CANS BUMPED:  "},       {Quest::Tyce, "POLES HIT:  "},
+    {Quest::SecretFood, "SECRET FOOD FOUND:  "}, {Quest::Cooler, "WATER COOLERS OPENED:  "},
+    {Quest::Pavouci, "SPIDERS CAUGHT:  "},       {Quest::Monitor, "MONITORS BROKEN:  "},
+    {Quest::Kopirka, "PRINTERS BROKEN:  "},      {Quest::Sklad, "WAREHOUSES BURNED:  "},
+};
 
 // Quest, counter / maximum / done flag, board slot, Russian pulse pair, clamp, counts only
 // while open, refresh only in single-player play, then the texts by language index.
@@ -356,9 +371,19 @@ std::string counterText(int counter, int maximum) {
     return std::to_string(counter) + " / " + std::to_string(maximum);
 }
 
+std::string_view questText(const QuestSpec& q, int lang) {
+    if (lang == kEnglishLanguage) {
+        for (const auto& [quest, text] : kEnglishQuestTexts)
+            if (quest == q.quest) return text;
+        return {};
+    }
+    if (lang < 0 || lang >= kLanguageCount) return {};
+    return q.texts[static_cast<size_t>(lang)];
+}
+
 std::string questLabelText(const QuestSpec& q, int lang, int counter, int maximum) {
-    if (lang < 0 || lang >= kLanguageCount || lang == kRussian) return {};
-    return std::string(q.texts[static_cast<size_t>(lang)]) + counterText(counter, maximum);
+    if (!levelSpeaks(lang) || lang == kRussian) return {};
+    return std::string(questText(q, lang)) + counterText(counter, maximum);
 }
 
 bool advanceQuest(const QuestSpec& q, QuestProgress& p) {

@@ -19,6 +19,13 @@ bool isOfficeScene(std::string_view sceneName);
 
 inline constexpr int kLanguageCount = 10;
 inline constexpr int kRussian = 1;
+// English, the menu's eleventh choice: the levels show the English static labels (set 0) and
+// English quest texts.
+inline constexpr int kEnglishLanguage = 10;
+// Whether a level can show its board and labels in `lang` (0..9 and English).
+constexpr bool levelSpeaks(int lang) {
+    return (lang >= 0 && lang < kLanguageCount) || lang == kEnglishLanguage;
+}
 
 enum class Quest : std::uint8_t {
     Koberce,     // carpets
@@ -92,6 +99,8 @@ std::string counterText(int counter, int maximum);
 // The board text of a quest in a language 0 or 2..9: text, counter, " / ", maximum. Empty
 // for Russian and for language values outside 0..9.
 std::string questLabelText(const QuestSpec& q, int lang, int counter, int maximum);
+// The board text of a quest in `lang` (English included); empty for Russian and unknown values.
+std::string_view questText(const QuestSpec& q, int lang);
 
 // Steps 1-3 of the quest step over plain numbers: count, complete, clamp. Returns true when
 // this step completed the quest (the banner shows). A quest that only counts while open

@@ -31,8 +31,14 @@ struct BoardCase {
     std::map<int, std::string> ruTexts;
 };
 
-TEST(Board, TextsOfEverySceneKindInChineseRussianAndGerman) {
+TEST(Board, TextsOfEverySceneKindInChineseRussianGermanAndEnglish) {
     const BoardCase cases[] = {
+        {"dum1",
+         10,
+         {"SCRATCH CARPETS:  0 / 3", "MICE CAUGHT:  0 / 3", "VASES BROKEN:  0 / 6",
+          "FOOD KNOCKED OVER:  0 / 7", "SCRATCH ARMCHAIRS:  0 / 4"},
+         {},
+         {}},
         {"dum1",
          0,
          {"抓挠地毯:  0 / 3", "捕捉的老鼠:  0 / 3", "破坏花瓶:  0 / 6", "弄乱食物:  0 / 7",
@@ -121,13 +127,14 @@ TEST(Board, TextsOfEverySceneKindInChineseRussianAndGerman) {
                 << "Russian label " << i;
         for (auto& [i, text] : c.ruTexts)
             EXPECT_EQ(l.ru[static_cast<size_t>(i)]->text, text) << "Russian label " << i;
-        // Only the chosen language's static labels show.
+        // Only the chosen language's static labels show; English uses the first set.
+        const int shownSet = c.lang == 10 ? 0 : c.lang;
         std::vector<Ref<Label>>* sets[] = {
             &l.cat->labelyENG, &l.cat->labelyRU,  &l.cat->labelyBRA, &l.cat->labelyESP, &l.cat->labelyTUR,
             &l.cat->labelyPOL, &l.cat->labelyITA, &l.cat->labelyGER, &l.cat->labelyIND, &l.cat->labelyFRA};
         for (int s = 0; s < 10; ++s)
             for (auto& r : *sets[s])
-                EXPECT_EQ(r->gameObject()->activeSelf(), s == c.lang) << "label set " << s;
+                EXPECT_EQ(r->gameObject()->activeSelf(), s == shownSet) << "label set " << s;
         EXPECT_EQ(l.ui->parent(), nullptr);
     }
 }

@@ -243,9 +243,9 @@ TEST(DoubleSkore, PaysTheScoreTwiceInTotalOnceAndOnlyAfterTheEnd) {
 
 TEST(RewardLabel, EveryLanguageHasItsPrefixAndOthersLeaveTheLabel) {
     const std::pair<int, const char*> prefixes[] = {
-        {0, "奖励: "},        {1, "награда: "},   {2, "RECOMPENSA: "}, {3, "RECOMPENSA: "},
-        {4, "ODUL: "},        {5, "NAGRODA: "},   {6, "RICOMPENSA: "}, {7, "BELOHNUNG: "},
-        {8, "PENGHARGAAN: "}, {9, "RECOMPENSE: "}};
+        {0, "奖励: "},        {1, "награда: "},    {2, "RECOMPENSA: "}, {3, "RECOMPENSA: "},
+        {4, "ODUL: "},        {5, "NAGRODA: "},    {6, "RICOMPENSA: "}, {7, "BELOHNUNG: "},
+        {8, "PENGHARGAAN: "}, {9, "RECOMPENSE: "}, {10, "REWARD: "}};
     for (auto [lang, prefix] : prefixes) {
         EndLevel l("dum2", {.language = lang});
         l.frames(1);

@@ -12,8 +12,8 @@ namespace {
 
 TEST(QuestTexts, EveryLanguageButRussianHasATextEndingInColonAndTwoSpaces) {
     for (const QuestSpec& q : allQuests()) {
-        for (int lang = 0; lang < kLanguageCount; ++lang) {
-            std::string_view t = q.texts[static_cast<size_t>(lang)];
+        for (int lang : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, kEnglishLanguage}) {
+            std::string_view t = questText(q, lang);
             if (lang == kRussian) {
                 EXPECT_TRUE(t.empty()) << q.id;
                 continue;
@@ -38,8 +38,10 @@ TEST(QuestTexts, LabelTextIsTextCounterSlashMaximum) {
         {Quest::BallPool, 6, 0, 6, "SPINGERE LA SFERA DI METTERE IN COMUNE:  0 / 6"},
         {Quest::Sklad, 9, 2, 2, "BRULER L ENTREPOT:  2 / 2"},
         {Quest::Pavouci, 8, 9, 8, "LABA-LABA TERBUNUH:  9 / 8"},
-        {Quest::Food, 1, 1, 7, ""},   // Russian texts live in the scene
-        {Quest::Food, 10, 1, 7, ""},  // no such language
+        {Quest::Food, 1, 1, 7, ""},                            // Russian texts live in the scene
+        {Quest::Food, 10, 1, 7, "FOOD KNOCKED OVER:  1 / 7"},  // English, the menu's eleventh
+        {Quest::Sklad, 10, 0, 2, "WAREHOUSES BURNED:  0 / 2"},
+        {Quest::Food, 11, 1, 7, ""},  // no such language
         {Quest::Food, -1, 1, 7, ""},
     };
     for (auto& c : cases)
