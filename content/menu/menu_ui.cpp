@@ -392,12 +392,12 @@ Json expandMenuUi(const Json& entry, std::string& error) {
             buyN, 0, 0, Json::array({rectT(340, 90), image(kOrange, "", true), button(calls({buyOps[f]}))}),
             std::move(buyChildren), false));
         shop.push_back(node(
-            "Left" + std::to_string(f), -280, 260,
+            "Left" + std::to_string(f), -200, 260,
             Json::array({rectT(96, 96), image(kSky, "Circle", true), button(calls({leftOps[f]}), "Left")}),
             Json::array({node("Icon", 0, 0, Json::array({rectT(56, 56), image(kCream, "ui_back")}))}),
             false));
         shop.push_back(node(
-            "Right" + std::to_string(f), 280, 260,
+            "Right" + std::to_string(f), 200, 260,
             Json::array({rectT(96, 96), image(kSky, "Circle", true), button(calls({rightOps[f]}), "Right")}),
             Json::array({node("Icon", 0, 0, Json::array({rectT(56, 56), image(kCream, "ui_next")}))}),
             false));
