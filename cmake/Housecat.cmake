@@ -33,9 +33,10 @@ function(hc_library name)
   hc_target_defaults(${name})
 endfunction()
 
-# hc_test(name SOURCES ... DEPS ...): a GoogleTest executable registered with CTest.
+# hc_test(name SOURCES ... DEPS ... [LABELS ...]): a GoogleTest executable registered with
+# CTest; LABELS go on every test it holds (the asan preset leaves label `level` out).
 function(hc_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -43,7 +44,11 @@ function(hc_test name)
   target_compile_definitions(${name} PRIVATE HC_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              HC_BINARY_DIR="${PROJECT_BINARY_DIR}")
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  set(props TIMEOUT 600)
+  if(ARG_LABELS)
+    list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
 # hc_bench(name SOURCES ... DEPS ...): a Google Benchmark program.

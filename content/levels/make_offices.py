@@ -3,7 +3,7 @@
 
 Not part of the build. One layout table per office gives both the scene file
 (content/scenes/<name>.json) and the replay that plays it to the end panel
-(tests/scenes/<name>_all_quests.txt), so moving a desk moves the cat's route with it.
+(tests/levels/<name>_all_quests.txt), so moving a desk moves the cat's route with it.
 Where a push or a jump leaves the cat elsewhere than planned, `at` carries on from where
 the cat really stood (read from a run's dump)."""
 import json
@@ -585,8 +585,8 @@ def write(office, cat_at, fog, make_route, scene_file, replay_file):
         json.dump(scene, f, indent=1)
         f.write("\n")
     route = make_route()
-    with open(os.path.join(ROOT, "tests", "scenes", replay_file), "w") as f:
-        f.write("# Replay for tests/scenes (housecat --headless --scene \"%s\" --replay FILE), written by\n"
+    with open(os.path.join(ROOT, "tests", "levels", replay_file), "w") as f:
+        f.write("# Replay for tests/levels (housecat --headless --scene \"%s\" --replay FILE), written by\n"
                 "# content/levels/make_offices.py from the same layout as the scene.\n" % office.name)
         f.write(route.text())
 

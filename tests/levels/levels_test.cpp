@@ -1,0 +1,206 @@
+// Every level of the build finished through the housecat binary: a fresh profile, a replay
+// played headless up to the end panel, then the board, the cat and the profile read back.
+// Adding a level's run is one row of kRuns plus its replay file next to this one.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/reflect.hpp"
+#include "game/foundation/profile_keys.hpp"
+#include "game/gameplay/level_tables.hpp"
+#include "game/gameplay/quest_tables.hpp"
+
+extern char** environ;
+
+namespace hc {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace hc::game;
+
+struct Expect {
+    const char* name;
+    int value;
+};
+
+struct LevelRun {
+    const char* scene;
+    const char* replay;  // in tests/levels
+    // Cat behaviour fields the run must end with, beyond the board's quests all ticked.
+    std::vector<Expect> cat = {};
+    // How many objects of a name the world must hold at the end (dead spiders, say).
+    std::vector<Expect> named = {};
+    int language = kEnglishLanguage;
+};
+
+const LevelRun kRuns[] = {
+    {"kancelare",
+     "kancelare_all_quests.txt",
+     {{"Cooler", 5}, {"pavouci", 8}, {"monitor", 10}, {"kopirka", 3}, {"armchair", 4}, {"sklad", 2}},
+     {{"deadSpider", 8}, {"araneae_tenebrae", 0}, {"tiskarnaKonec", 3}},
+     0},
+    {"Kancelare Novy",
+     "kancelare_novy_all_quests.txt",
+     {{"Cooler", 5}, {"pavouci", 8}, {"monitor", 10}, {"kopirka", 3}, {"armchair", 4}, {"sklad", 2}},
+     {{"deadSpider", 8}, {"araneae_tenebrae", 0}, {"tiskarnaKonec", 3}},
+     0},
+};
+
+void PrintTo(const LevelRun& r, std::ostream* os) {
+    *os << r.scene;
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// housecat with `args` (no shell); its exit status, stdout in `out`.
+int housecat(const std::vector<std::string>& args, const fs::path& dir, std::string* out = nullptr) {
+    std::vector<std::string> store{HC_BINARY_DIR "/app/housecat"};
+    store.insert(store.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : store) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const fs::path o = dir / "stdout.txt", e = dir / "stderr.txt";
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, o.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&fa, 2, e.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int status = -1;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) {
+        int ws = 0;
+        waitpid(pid, &ws, 0);
+        status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+    }
+    posix_spawn_file_actions_destroy(&fa);
+    if (out) *out = readFile(o);
+    if (status != 0) ADD_FAILURE() << readFile(e);
+    return status;
+}
+
+const Json* catFields(const Json& dump) {
+    // Wherever the cat is: a ride may be carrying it.
+    for (auto& o : dump["objects"])
+        for (auto& c : o["components"])
+            if (c["type"] == "kockaskript") return &c["fields"];
+    return nullptr;
+}
+
+const Json* labelAt(const Json& dump, const std::string& path) {
+    for (auto& l : dump["labels"])
+        if (l["path"] == path) return &l;
+    return nullptr;
+}
+
+bool activeAt(const Json& dump, const std::string& path) {
+    for (auto& o : dump["objects"])
+        if (o["path"] == path) return o["active"].get<bool>();
+    return false;
+}
+
+int profileInt(const Json& p, const std::string& key) {
+    return p.contains(key) ? p[key]["value"].get<int>() : 0;
+}
+
+class Level : public ::testing::TestWithParam<LevelRun> {};
+
+TEST_P(Level, IsFinishedThroughPlayUpToTheEndPanelAndPaysOut) {
+    const LevelRun& run = GetParam();
+    const fs::path dir =
+        fs::temp_directory_path() / ("hc_level_" + std::to_string(::getpid()) + "_" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string profile = (dir / "profile.db").string();
+    auto set = [&](const std::string& key, int value) {
+        ASSERT_EQ(housecat({"profile", "--profile", profile, "set", key, "int", std::to_string(value)}, dir),
+                  0);
+    };
+    constexpr int kCoinsBefore = 100;
+    set("single", 1);
+    set("language", run.language);
+    set(std::string(keys::kCoins), kCoinsBefore);
+    const LevelKeys* lk = levelKeysOf(run.scene);
+    if (lk) {
+        set(keys::levelKey(lk->own), 0);
+        if (lk->next) set(keys::levelKey(lk->next), kLevelLocked);
+    }
+
+    const std::string dumpFile = (dir / "dump.json").string();
+    ASSERT_EQ(housecat({"--headless", "--scene", run.scene, "--replay",
+                        HC_SOURCE_DIR "/tests/levels/" + std::string(run.replay), "--profile", profile,
+                        "--seed", "7", "--dump", dumpFile},
+                       dir),
+              0);
+    const Json d = Json::parse(readFile(dumpFile), nullptr, false);
+    ASSERT_FALSE(d.is_discarded());
+    EXPECT_EQ(d["scene"], run.scene) << "the run ended in another scene";
+    const Json* cat = catFields(d);
+    ASSERT_NE(cat, nullptr);
+    EXPECT_EQ((*cat)["konec"], true);
+    for (const Expect& e : run.cat) EXPECT_EQ((*cat)[e.name], e.value) << e.name;
+
+    // The board: every quest of the level's kind ticked, its counter at its maximum.
+    for (Quest q : boardQuests(sceneKindOf(run.scene))) {
+        const QuestSpec& spec = questSpec(q);
+        const Json* l = labelAt(d, "HUD/Board/Q" + std::to_string(spec.slot));
+        ASSERT_NE(l, nullptr) << spec.id;
+        const std::string text = (*l)["text"].get<std::string>();
+        EXPECT_TRUE(text.starts_with("\u2713 ")) << spec.id << ": " << text;
+        const auto slash = text.rfind(" / ");
+        ASSERT_NE(slash, std::string::npos) << text;
+        const auto before = text.rfind(' ', slash - 1);
+        EXPECT_EQ(text.substr(before + 1, slash - before - 1), text.substr(slash + 3)) << text;
+    }
+
+    for (const Expect& e : run.named) {
+        int n = 0;
+        for (auto& o : d["objects"]) n += o["name"] == e.name;
+        EXPECT_EQ(n, e.value) << e.name;
+    }
+    EXPECT_TRUE(activeAt(d, "HUD/EndPanel"));
+
+    // The profile: the score paid into the coins, the stars kept, the next level open.
+    std::string out;
+    ASSERT_EQ(housecat({"profile", "--profile", profile, "dump"}, dir, &out), 0);
+    const Json p = Json::parse(out, nullptr, false);
+    ASSERT_FALSE(p.is_discarded()) << out;
+    const int score = (*cat)["skore"].get<int>();
+    EXPECT_GT(score, 0);
+    EXPECT_EQ(profileInt(p, std::string(keys::kCoins)), kCoinsBefore + score);
+    const int stars = starsForScore(score);
+    if (lk) {
+        EXPECT_EQ(profileInt(p, keys::levelKey(lk->own)), stars);
+        if (lk->next) {
+            EXPECT_EQ(profileInt(p, keys::levelKey(lk->next)), stars > 0 ? 0 : kLevelLocked);
+        }
+    } else {
+        for (auto& [k, v] : p.items()) EXPECT_FALSE(k.starts_with("level")) << "no level key expected: " << k;
+    }
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, Level, ::testing::ValuesIn(kRuns),
+                         [](const ::testing::TestParamInfo<LevelRun>& row) {
+                             std::string name = row.param.scene;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace hc
