@@ -351,6 +351,10 @@ PARK = mirrored(GARDEN)
 PARK["bounds"] = (-14.0, 14.0, -12.0, 12.0)
 PARK["slide_ways"] = [[], [(8.25, 9.9), (8.25, 5.6)], [(4.5, 9.9), (0.0, 9.5)], []]
 PARK["carousel_ways"] = [(-4.2, -3.2), (-4.2, 3.4)]
+PARK["board"] = (0.0, -9.0)
+PARK["board_off"] = (-4.6, -9.0)
+PARK["candle"] = (-5.6, -10.0)
+PARK["fire_pit"] = (-6.5, -10.0)
 
 
 def garden():
@@ -473,20 +477,29 @@ def park():
         decor.append(prop("tree", f"Tree{k}", [tx, 0, tz], yaw))
     for k, (bx, bz) in enumerate([(-13.2, 5.0), (13.2, -3.0), (-3.0, 11.2), (3.0, 11.2)]):
         decor.append(prop("bush", f"Bush{k}", [bx, 0, bz], k * 40))
-    # a brazier by the tickets: knock its candle into the basket and the fire takes
-    decor.append(obj("Brazier", [-6.5, 0, -10.0], children=[
-        deco("Stand", [0, 0.3, 0], (0.5, 0.6, 0.5), "#2e2d33", mesh="cylinder"),
-        obj("Basket", [0, 0.75, 0], components=[
-            render("cylinder", "#8a5a34"), box_collider((1.4, 0.8, 1.4), trigger=True),
-            {"type": "horeni", "ohen": {"ref": "Decor/Brazier/Basket/Fire"}},
-            {"type": "BurnEffect", "burnMat": {"color": "#2e2a28"}}],
-            scale=[0.6, 0.15, 0.6], children=[flame("Fire", [0, 1.5, 0])]),
-    ]))
-    decor.append(prop("cardboard_box", "CandleCrate", [-5.6, 0, -10.0], 0))
-    decor.append(obj("Candle", [-5.6, 0.36, -10.0], tag="svicka", components=[
+    # a fire pit by the tickets: nudge the candle over the stones and the logs catch
+    px, pz = PARK["fire_pit"]
+    stones = [deco(f"Stone{i}", [0.42 * math.cos(i * math.pi / 4), 0.05, 0.42 * math.sin(i * math.pi / 4)],
+                   (0.16, 0.1, 0.16), "#8d8a86", mesh="icosphere") for i in range(8)]
+    decor.append(obj("Brazier", [px, 0, pz], children=stones + [
+        obj("Basket", [0, 0.08, 0], scale=[0.36, 0.16, 0.36], components=[
+            render("cylinder", "#6b4426"), box_collider((3.3, 3.75, 3.3), (0, 1.3, 0), trigger=True),
+            {"type": "horeni", "ohen": {"ref": "Decor/Brazier/Fire"}},
+            {"type": "BurnEffect", "burnMat": {"color": "#2e2a28"}}]),
+        flame("Fire", [0, 0.2, 0])]))
+    cx, cz = PARK["candle"]
+    decor.append(obj("Candle", [cx, 0.08, cz], tag="svicka", components=[
         render("cylinder", "#fff6d8"), {"type": "CapsuleCollider", "radius": 0.5, "height": 2.0},
         {"type": "Rigidbody", "mass": 0.1}, {"type": "Kickable", "speed": 1.2}], scale=[0.08, 0.08, 0.08],
         children=[flame("Wick", [0, 1.4, 0], active=True) | {"scale": [12.5, 12.5, 12.5]}]))
+    # a skateboard by the entrance, to ride round the plaza on
+    bx, bz = PARK["board"]
+    decor.append(obj("Skateboard", [bx, 0, bz], tag="skate1", children=[
+        deco("Deck", [0, 0.08, 0], (0.24, 0.03, 0.7), "#4b8de8"),
+        deco("Stripe", [0, 0.097, 0], (0.06, 0.004, 0.56), "#f6c33b"),
+        deco("WheelF", [0, 0.035, 0.24], (0.22, 0.07, 0.07), "#2e2d33"),
+        deco("WheelB", [0, 0.035, -0.24], (0.22, 0.07, 0.07), "#2e2d33")],
+        components=[box_collider((0.6, 0.4, 0.9), (0, 0.2, 0), trigger=True)]))
     # the secret skateboard, moving between four hiding places
     hide = [(-12.0, -1.0), (12.0, 6.0), (-2.0, 10.8), (11.0, -8.0)]
     decor.append(obj("SecretSkate", components=[{"type": "Spawn_tajnySkate", "skate": {"ref": "Decor/SecretSkate/Board"},

@@ -330,6 +330,8 @@ Json expandMenuUi(const Json& entry, std::string& error) {
                    {"fill", kOrange},
                    {"onValueChanged", calls({op})}};
             if (steps) s["steps"] = steps;
+            if (name == "Quality")
+                s["onValueChanged"].push_back(call("Nearest", p + "/Presets", "SelectDifficulty"));
             return Json::array({b.text(p, name + "Text", textId, -230, y, 300, 56, 30, kInk, 3),
                                 node(name, 120, y, Json::array({rectT(380, 36), s}))});
         };
@@ -338,6 +340,30 @@ Json expandMenuUi(const Json& entry, std::string& error) {
         for (auto& j : sliderRow("Sound", "sound", 95, "QualitySoundSlider", 0)) c.push_back(j);
         for (auto& j : sliderRow("Music", "music", 15, "QualityMusicSlider", 0)) c.push_back(j);
         for (auto& j : sliderRow("Quality", "graphics", -65, "QualityLevelSlider", 5)) c.push_back(j);
+        // Quick picks under the quality slider: exactly one is on, and it follows the slider.
+        {
+            const std::string row = p + "/Presets";
+            const char* names[] = {"Low", "Medium", "High"};
+            const char* ids[] = {"low", "medium", "high"};
+            const char* ops[] = {"Easy", "Med", "Hard"};
+            const float values[] = {0.0f, 0.5f, 1.0f};
+            Json picks = Json::array();
+            for (int i = 0; i < 3; ++i) {
+                Json pick = call(ops[i], row, "SelectDifficulty");
+                Json set = call("setValue", p + "/Quality", "Slider");
+                set["arg"] = values[i];
+                Json toggle{{"type", "Toggle"}, {"onValueChanged", Json::array({pick, set})}};
+                picks.push_back(node(names[i], -140 + 140.0f * i, 0, Json::array({rectT(124, 34), toggle}),
+                                     Json::array({b.text(row + "/" + names[i], "Caption", ids[i], 20, 0, 84,
+                                                         34, 20, kInk, 3)})));
+            }
+            Json select{{"type", "SelectDifficulty"},
+                        {"easy", refTo(row + "/Low")},
+                        {"med", refTo(row + "/Medium")},
+                        {"hard", refTo(row + "/High")},
+                        {"follow", refTo(p + "/Quality")}};
+            c.push_back(node("Presets", 120, -112, Json::array({rectT(380, 34), select}), std::move(picks)));
+        }
         c.push_back(
             b.pill(p, "Language", "language", calls({"showLanguages"}), -170, -170, 300, 72, kTeal, 28));
         c.push_back(b.pill(p, "Close", "close", calls({"Options"}), 170, -170, 300, 72, kOrange, 28));

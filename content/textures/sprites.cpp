@@ -133,6 +133,13 @@ RgbaImage make(std::string_view name) {
         Sdf lid = polygon({{26, 50}, {60, 22}, {70, 30}, {36, 58}}, 3);
         draw(cv, unite(box, lid), {hex(0xE2B27A), hex(0xC48A4E), hex(0x5A3A1E), 5, 1, true});
         draw(cv, roundBox({64, 82}, {6, 26}, 2), {hex(0xF3D9A8), hex(0xE7C48A), hex(0x5A3A1E), 0, 1, false});
+    } else if (name == "ui_board") {
+        // A skateboard seen from the side: a deck with kicked-up ends over two wheels.
+        Sdf deck = unite(roundBox({64, 62}, {40, 7}, 6), capsule({24, 60}, {12, 48}, 7));
+        deck = unite(deck, capsule({104, 60}, {116, 48}, 7));
+        draw(cv, deck, {hex(0xF25C54), hex(0xD9433B), hex(0x5E1A17), 5, 1, true});
+        draw(cv, unite(circle({38, 86}, 12), circle({90, 86}, 12)),
+             {hex(0xFFE58A), hex(0xF6C544), hex(0x3A2E2A), 5, 1, true});
     } else if (name == "ui_home") {
         Sdf house = polygon({{64, 16}, {112, 60}, {98, 60}, {98, 108}, {30, 108}, {30, 60}, {16, 60}}, 4);
         house = subtract(house, roundBox({64, 92}, {11, 17}, 4));
@@ -179,9 +186,9 @@ RgbaImage make(std::string_view name) {
 
 const std::vector<std::string>& uiSpriteNames() {
     static const std::vector<std::string> names = {
-        "ui_star",  "ui_star_empty", "ui_coin", "ui_pause",         "ui_play",          "ui_jump",
-        "ui_paw",   "ui_scratch",    "ui_open", "ui_home",          "ui_next",          "ui_back",
-        "ui_close", "ui_video",      "ui_lock", "ui_joystick_base", "ui_joystick_knob", "ui_panel",
+        "ui_star",    "ui_star_empty",    "ui_coin",          "ui_pause", "ui_play",  "ui_jump",  "ui_paw",
+        "ui_scratch", "ui_open",          "ui_home",          "ui_next",  "ui_back",  "ui_close", "ui_video",
+        "ui_lock",    "ui_joystick_base", "ui_joystick_knob", "ui_panel", "ui_board",
     };
     return names;
 }

@@ -132,7 +132,10 @@ void AdMore::onSceneLoaded(std::string_view scene) {
     if (homeOf_.empty()) return;
     const bool home = scene == homeOf_;
     isShow(home);
-    if (!home) closePages();
+    if (!home) {
+        signInWaiting = false;  // the greeting window went with its scene
+        closePages();
+    }
 }
 
 // ---- sign-in ----
@@ -143,7 +146,9 @@ void AdMore::setUpSignIn() {
         log::warn("{}: no sign-in page \"签到\"", gameObject()->path());
         return;
     }
-    page->setActive(onceGame);
+    GameObject* first = after.get();
+    signInWaiting = onceGame && first && first->activeInHierarchy();
+    page->setActive(onceGame && !signInWaiting);
     onceGame = false;
     signInDays_ = MyHelper::FindChild(page, "主签到");
     const clock::CivilTime today = clock::localNow();
@@ -271,6 +276,13 @@ float AdMore::wheelAngle() const {
 }
 
 void AdMore::update() {
+    if (signInWaiting) {
+        GameObject* first = after.get();
+        if (!first || !first->activeInHierarchy()) {
+            signInWaiting = false;
+            show(signIn_.get(), true);
+        }
+    }
     if (!wheelStep_) return;
     const float dt = gameObject()->engine().time().deltaTime;
     const float f = sampleCurve(curve, wheelTime / kSpinSeconds) * (wheelTime / kSpinSeconds);
@@ -427,6 +439,8 @@ void AdMore::reflect(TypeBuilder<AdMore>& t) {
         .field("金币Txt", &AdMore::coinText)
         .field("curve", &AdMore::curve)
         .field("homeScene", &AdMore::homeScene)
+        .field("after", &AdMore::after)
+        .field("signInWaiting", &AdMore::signInWaiting)
         .field("turning", &AdMore::turning)
         .field("targetAngle", &AdMore::targetAngle)
         .field("prize", &AdMore::prize)

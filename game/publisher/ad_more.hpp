@@ -40,14 +40,18 @@ class AdMore : public Component {
     Ref<Label> coinText;     // 金币Txt
     std::vector<Vec2> curve{{0, 1}, {0.4f, 0.45f}, {0.8f, 0.08f}, {1, 0.012f}};
     std::string homeScene = "Home";  // where the stamina page's back button goes
-    static bool onceGame;            // the sign-in page has not been shown in this process
+    // A window of the scene that greets the player first (the menu's data question): the
+    // sign-in page waits until it is closed instead of opening over it.
+    Ref<GameObject> after;
+    static bool onceGame;  // the sign-in page has not been shown in this process
 
     // Runtime state, shown in dumps.
     bool turning = false;
     int targetAngle = 0;
     int prize = 0;
     float wheelTime = 0;
-    int todaySlot = -1;  // the slot offered today, -1 when there is none
+    int todaySlot = -1;          // the slot offered today, -1 when there is none
+    bool signInWaiting = false;  // the first sign-in page waits for `after` to close
 
     static constexpr float kRefillSeconds = 120.0f;
     static constexpr int64_t kRefillMillis = 120000;

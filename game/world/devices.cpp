@@ -136,21 +136,44 @@ void PokudMp::start() {
 
 // ---- SelectDifficulty ----
 
-void SelectDifficulty::select(int which, GameObject* easy, GameObject* med, GameObject* hard) {
-    GameObject* all[3] = {easy, med, hard};
+void SelectDifficulty::select(int which, GameObject* first, GameObject* second, GameObject* third) {
+    GameObject* all[3] = {first, second, third};
+    // Quietly: a toggle whose change handler picks itself would otherwise win back at once.
     for (int i = 0; i < 3; ++i)
         if (all[i])
-            if (auto* t = all[i]->getComponent<Toggle>()) t->setIsOn(i == which);
+            if (auto* t = all[i]->getComponent<Toggle>()) t->setIsOnWithoutNotify(i == which);
 }
 
-void SelectDifficulty::SelectEasy(GameObject* easy, GameObject* med, GameObject* hard) {
-    select(0, easy, med, hard);
+void SelectDifficulty::Nearest(float value) {
+    if (!(value < 1.0f / 3.0f))
+        value < 2.0f / 3.0f ? Med() : Hard();
+    else
+        Easy();
 }
-void SelectDifficulty::SelectMed(GameObject* easy, GameObject* med, GameObject* hard) {
-    select(1, easy, med, hard);
+
+void SelectDifficulty::start() {
+    if (Slider* s = follow.get()) Nearest(s->normalizedValue());
 }
-void SelectDifficulty::SelectHard(GameObject* easy, GameObject* med, GameObject* hard) {
-    select(2, easy, med, hard);
+
+void SelectDifficulty::reflect(TypeBuilder<SelectDifficulty>& t) {
+    t.field("easy", &SelectDifficulty::easy)
+        .field("med", &SelectDifficulty::med)
+        .field("hard", &SelectDifficulty::hard)
+        .field("follow", &SelectDifficulty::follow)
+        .op("Easy", &SelectDifficulty::Easy)
+        .op("Med", &SelectDifficulty::Med)
+        .op("Hard", &SelectDifficulty::Hard)
+        .op("Nearest", &SelectDifficulty::Nearest);
+}
+
+void SelectDifficulty::SelectEasy(GameObject* first, GameObject* second, GameObject* third) {
+    select(0, first, second, third);
+}
+void SelectDifficulty::SelectMed(GameObject* first, GameObject* second, GameObject* third) {
+    select(1, first, second, third);
+}
+void SelectDifficulty::SelectHard(GameObject* first, GameObject* second, GameObject* third) {
+    select(2, first, second, third);
 }
 
 }  // namespace hc::game

@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/physics/physics_components.hpp"
+#include "engine/ui/widgets.hpp"
 #include "game/world/cat_link.hpp"
 
 namespace hc::game {
@@ -86,15 +87,26 @@ class PokudMp : public Component {
     void start() override;
 };
 
-// Three objects carrying toggles: exactly one ends up on.
+// Three objects carrying toggles: exactly one ends up on. A scene may wire the three once
+// (`easy`, `med`, `hard`) and bind the one-word operations to buttons; `follow`, when set, is a
+// slider from 0 to 1 whose third picks the toggle (at start and through `Nearest`).
 class SelectDifficulty : public Component {
   public:
-    void SelectEasy(GameObject* easy, GameObject* med, GameObject* hard);
-    void SelectMed(GameObject* easy, GameObject* med, GameObject* hard);
-    void SelectHard(GameObject* easy, GameObject* med, GameObject* hard);
+    Ref<GameObject> easy, med, hard;
+    Ref<Slider> follow;
+
+    void SelectEasy(GameObject* first, GameObject* second, GameObject* third);
+    void SelectMed(GameObject* first, GameObject* second, GameObject* third);
+    void SelectHard(GameObject* first, GameObject* second, GameObject* third);
+    void Easy() { SelectEasy(easy.get(), med.get(), hard.get()); }
+    void Med() { SelectMed(easy.get(), med.get(), hard.get()); }
+    void Hard() { SelectHard(easy.get(), med.get(), hard.get()); }
+    void Nearest(float value);
+    void start() override;
+    static void reflect(TypeBuilder<SelectDifficulty>& t);
 
   private:
-    static void select(int which, GameObject* easy, GameObject* med, GameObject* hard);
+    static void select(int which, GameObject* first, GameObject* second, GameObject* third);
 };
 
 }  // namespace hc::game

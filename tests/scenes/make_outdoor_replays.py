@@ -19,6 +19,9 @@ NOSE = 0.32
 START_HALF_DEPTH = 0.2
 
 
+# On a board the stick's forward speed is 2 instead of 1.2.
+BOARD_STEP = Route.STEP * 2.0 / 1.2
+
 RIDE_END = {"yellow": 3.23, "orange": 3.31, "blue": 2.74, "green": 2.15}
 
 
@@ -56,8 +59,30 @@ def sweep(r, points, margin):
     r.go(bx + ux * margin, bz + uz * margin)
 
 
+def board_and_candle(r, g):
+    """The park's opening: ride the board from the entrance to the tickets, then light the fire pit."""
+    r.say("onto the skateboard by the entrance; ride it west and hop off by the tickets")
+    r.go(*g["board"])
+    r.stop()
+    r.raw("frames 2", "click HUD/Controls/SkateOn", "frames 2")
+    r.STEP = BOARD_STEP
+    r.go(*g["board_off"])
+    r.stop()
+    del r.STEP
+    r.raw("frames 2", "click HUD/Controls/SkateOff", "frames 2")
+    r.say("nudge the candle over the fire pit's stones")
+    cx, cz = g["candle"]
+    r.go(cx + 0.7, cz)
+    r.turn_to(270)
+    r.walk(0.7)
+    r.stop()
+    r.raw("wait 1.5")
+
+
 def level(g):
     r = Route(*g["start"])
+    if "board" in g:
+        board_and_candle(r, g)
     r.say("the first row of meals")
     meals = g["meals"]
     sweep(r, meals[:10], 0.6)

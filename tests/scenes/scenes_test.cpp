@@ -295,10 +295,44 @@ TEST_F(FirstHouse, TheAmusementParkIsFinishedAndPaysOutWithoutALevelKey) {
     EXPECT_EQ((*object(d, "Decor/RoomSpawnMarker"))["active"], false);
     EXPECT_EQ((*object(d, "Decor/WelcomeSign"))["active"], true);
     EXPECT_GT((*object(d, "Decor/DropBall"))["position"][1].get<float>(), 0.5f);
+    // The candle nudged over the fire pit's stones lit it.
+    EXPECT_EQ((*fields(d, "Decor/Brazier/Basket", "horeni"))["hori"], true);
+    EXPECT_EQ((*object(d, "Decor/Brazier/Fire"))["active"], true);
     const int score = (*cat)["skore"].get<int>();
     Json p = profileDump();
     EXPECT_EQ(profileInt(p, "coins"), score);
     for (auto& [k, v] : p.items()) EXPECT_FALSE(k.starts_with("level")) << "the park has no level key: " << k;
+}
+
+// The park replay opens with a ride: onto the board by the entrance, west to the tickets, off.
+TEST_F(FirstHouse, TheParkBoardCarriesTheCatAndStaysWhereItGotOff) {
+    setProfile({{"single", 1}, {"language", 0}});
+    const std::string full = readFile(kReplays / "park_all_quests.txt");
+    const size_t off = full.find("click HUD/Controls/SkateOff");
+    ASSERT_NE(off, std::string::npos);
+    const fs::path riding = dir / "riding.txt", left = dir / "left.txt";
+    std::ofstream(riding) << full.substr(0, off);
+    std::ofstream(left) << full.substr(0, full.find('\n', off) + 1) << "frames 2\n";
+
+    Json d = play(riding, "ZabavniPark");
+    ASSERT_TRUE(d.is_object());
+    EXPECT_EQ((*catFields(d))["naSkatu"], true);
+    EXPECT_EQ((*object(d, "Cat/Board"))["active"], true) << "the board under the cat";
+    EXPECT_EQ((*object(d, "Decor/Skateboard"))["active"], false) << "the free board is taken";
+    EXPECT_EQ((*object(d, "HUD/Controls/SkateOn"))["active"], false);
+    EXPECT_EQ((*object(d, "HUD/Controls/SkateOff"))["active"], true);
+    const Json& ridden = (*object(d, "Cat"))["position"];
+    EXPECT_LT(ridden[0].get<float>(), -4.0f) << "ridden west from the entrance at x 0";
+
+    d = play(left, "ZabavniPark");
+    ASSERT_TRUE(d.is_object());
+    EXPECT_EQ((*catFields(d))["naSkatu"], false);
+    EXPECT_EQ((*object(d, "Cat/Board"))["active"], false);
+    const Json& board = (*object(d, "Decor/Skateboard"))["position"];
+    const Json& cat = (*object(d, "Cat"))["position"];
+    EXPECT_EQ((*object(d, "Decor/Skateboard"))["active"], true);
+    for (int i : {0, 2}) EXPECT_NEAR(board[i].get<float>(), cat[i].get<float>(), 1e-3) << i;
+    EXPECT_LT(board[0].get<float>(), -4.0f) << "the board moved with the cat";
 }
 
 TEST_F(FirstHouse, TheNextLevelButtonLoadsTheGarden) {
@@ -406,6 +440,46 @@ class MenuPanel : public FirstHouse {
     }
 };
 
+const std::string kAllow = "MenuUI/DataWindow/Card/Allow";
+
+// On the first visit the menu's data question comes first; the daily gift opens once it is answered.
+TEST_F(MenuPanel, TheDailyGiftWaitsUntilTheDataQuestionIsAnswered) {
+    Json j = menu("2024-03-01T10:00:00+08:00", "wait 1\n");
+    ASSERT_TRUE(j.is_object());
+    EXPECT_EQ((*object(j, "MenuUI/DataWindow"))["active"], true);
+    EXPECT_EQ((*object(j, "AdMore/签到"))["active"], false);
+    j = menu("2024-03-01T10:00:00+08:00", "wait 1\nclick MenuUI/DataWindow/Card/NoThanks\nwait 0.2\n");
+    ASSERT_TRUE(j.is_object());
+    EXPECT_EQ((*object(j, "MenuUI/DataWindow"))["active"], false);
+    EXPECT_EQ((*object(j, "AdMore/签到"))["active"], true);
+}
+
+// The quality picks under the graphics slider: one is on, it sets the slider, and follows it.
+TEST_F(MenuPanel, TheQualityPicksSetTheSliderAndFollowIt) {
+    const std::string card = "MenuUI/Slot23/Card";
+    auto picks = [&](const Json& j) {
+        std::string on;
+        for (const char* n : {"Low", "Medium", "High"})
+            on += (*fields(j, card + "/Presets/" + n, "Toggle"))["isOn"] == true ? '1' : '0';
+        return on;
+    };
+    Json j =
+        menu("2024-03-01T10:00:00+08:00", "wait 0.5\nclick " + kAllow + "\nclick MenuUI/Slot8/Options\n" +
+                                              "click " + card + "/Presets/High\nwait 0.2\n");
+    ASSERT_TRUE(j.is_object());
+    EXPECT_EQ(picks(j), "001");
+    EXPECT_EQ((*fields(j, card + "/Quality", "Slider"))["value"], 1.0);
+    EXPECT_EQ(profileDump()["SetQualityLevel"]["value"], 1.0);
+    // Clicking the pick that is on keeps it on; moving the slider moves the pick.
+    j = menu("2024-03-01T10:00:00+08:00",
+             "wait 0.5\nclick " + kAllow + "\nclick MenuUI/Slot8/Options\nwait 0.2\nclick " + card +
+                 "/Presets/High\nexpect " + card + "/Presets/High Toggle isOn true\ncall " + card +
+                 "/Quality Slider setValue 0.5\nwait 0.2\n");
+    ASSERT_TRUE(j.is_object());
+    EXPECT_EQ(picks(j), "010");
+    EXPECT_EQ(profileDump()["SetQualityLevel"]["value"], 0.5);
+}
+
 TEST_F(MenuPanel, SignInOnThreeDaysPaysDaysOneToThreeAndOnlyOnceADay) {
     const char* days[] = {"2024-03-01T10:00:00+08:00", "2024-03-02T08:30:00+08:00",
                           "2024-03-03T21:15:00+08:00"};
@@ -415,8 +489,8 @@ TEST_F(MenuPanel, SignInOnThreeDaysPaysDaysOneToThreeAndOnlyOnceADay) {
         const std::string slot = "AdMore/签到/Card/主签到/Day" + std::to_string(d + 1);
         // Claim today's gift, then try again the same day, through the same buttons.
         Json j = menu(days[d],
-                      "wait 0.5\nclick " + slot + "\nclick AdMore/签到/领取/Card/单倍领取\nwait 0.5\nclick " +
-                          slot +
+                      "wait 0.5\nclick " + kAllow + "\nwait 0.1\nclick " + slot +
+                          "\nclick AdMore/签到/领取/Card/单倍领取\nwait 0.5\nclick " + slot +
                           "\ncall AdMore AdMore openClaim\nclick AdMore/签到/领取/Card/双倍领取\nwait 0.5\n" +
                           (d == 0 ? "wait 5\n" : ""));
         ASSERT_TRUE(j.is_object());
@@ -434,14 +508,16 @@ TEST_F(MenuPanel, SignInOnThreeDaysPaysDaysOneToThreeAndOnlyOnceADay) {
     }
     // Later on the third day: nothing is offered.
     Json j = menu("2024-03-03T23:00:00+08:00",
-                  "wait 0.5\ncall AdMore AdMore openClaim\nclick AdMore/签到/领取/Card/单倍领取\nwait 0.5\n");
+                  "wait 0.5\nclick " + kAllow +
+                      "\ncall AdMore AdMore openClaim\nclick AdMore/签到/领取/Card/单倍领取\nwait 0.5\n");
     EXPECT_EQ((*fields(j, "AdMore", "AdMore"))["todaySlot"], -1);
     EXPECT_EQ(profileInt(profileDump(), "Coin"), 30);
 }
 
 TEST_F(MenuPanel, AWheelSpinWithAFixedSeedPaysItsSector) {
     const std::string script =
-        "wait 0.5\nclick AdMore/签到/Card/Close\nclick AdMore/主页/抽奖按钮\nclick AdMore/抽奖/主抽奖/领取\n"
+        "wait 0.5\nclick MenuUI/DataWindow/Card/Allow\nwait 0.1\nclick AdMore/签到/Card/Close\nclick "
+        "AdMore/主页/抽奖按钮\nclick AdMore/抽奖/主抽奖/领取\n"
         "wait 14\nclick AdMore/抽奖/领取/Card/单倍领取\nwait 0.5\n";
     Json j = menu("2024-03-01T10:00:00+08:00", script, "11");
     ASSERT_TRUE(j.is_object());

@@ -304,6 +304,17 @@ TEST_F(FireDevicesTest, ModeSwitchesAndTheThreeWayToggle) {
     EXPECT_EQ(on(), "100");
     sel->SelectMed(opts[0], nullptr, opts[2]);
     EXPECT_EQ(on(), "000") << "a missing object is skipped";
+
+    // Wired once, a slider's thirds pick the toggle.
+    sel->easy = opts[0];
+    sel->med = opts[1];
+    sel->hard = opts[2];
+    const std::pair<float, const char*> thirds[] = {{0.0f, "100"},  {0.33f, "100"}, {0.34f, "010"},
+                                                    {0.66f, "010"}, {0.67f, "001"}, {1.0f, "001"}};
+    for (auto [value, expected] : thirds) {
+        sel->Nearest(value);
+        EXPECT_EQ(on(), expected) << value;
+    }
 }
 
 }  // namespace
