@@ -7,6 +7,7 @@
 #include "engine/physics/physics_components.hpp"
 #include "engine/render/render_components.hpp"
 #include "engine/services/prefs.hpp"
+#include "game/foundation/level_catalogue.hpp"
 
 namespace hc::game {
 
@@ -290,7 +291,7 @@ void kamera::awake() {
 }
 
 void kamera::update() {
-    if (gameObject()->engine().activeScene().name != "market") return;
+    if (!sceneIs(gameObject()->engine().activeScene().name, SceneKind::Market)) return;
     GameObject* self = gameObject();
     GameObject* pivot = self->parent();
     if (!pivot) return;

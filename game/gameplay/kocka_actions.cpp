@@ -4,6 +4,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
 #include "engine/services/prefs.hpp"
+#include "game/foundation/level_catalogue.hpp"
 #include "game/foundation/profile_keys.hpp"
 #include "game/gameplay/by_name.hpp"
 #include "game/gameplay/kockaskript.hpp"
@@ -19,7 +20,7 @@ constexpr float kActionSeconds = 5.0f;
 constexpr std::string_view kWaterTank = "vodaNadrz";
 
 bool isMarket(std::string_view scene) {
-    return scene == "market";
+    return sceneIs(scene, SceneKind::Market);
 }
 
 // Depth first, the object itself before its children; hidden children count too, since a
@@ -91,7 +92,7 @@ void K::otevreniPokladny() {
 }
 
 void K::otevreniVody() {
-    if (!isOfficeScene(gameObject()->engine().activeScene().name)) return;
+    if (!sceneIs(gameObject()->engine().activeScene().name, SceneKind::Office)) return;
     pohyb2();
     setActive(kamery, 0, false);
     setActive(kamery, 1, true);

@@ -60,7 +60,7 @@ void K::start() {
     dressCat(typKocky);
 
     // 3. the market's quality tweak, whatever the play mode
-    if (scene == "market") {
+    if (kind == SceneKind::Market) {
         qualityLevel = QualitySettings::level();
         if (qualityLevel >= 5) {
             QualitySettings::setShadowDistance(20.0f);
@@ -71,7 +71,7 @@ void K::start() {
     }
 
     // 4.
-    if (scene == "Vanoce_level") VanoceBool = true;
+    if (kind == SceneKind::Christmas) VanoceBool = true;
 
     // 5. flag
     activate(entry(Vlajky, Prefs::getInt(keys::kFlags), "Vlajky"), true);

@@ -17,7 +17,6 @@ namespace {
 
 using K = kockaskript;
 
-constexpr std::string_view kFirstLevel = "dum1";  // always unlocks the second, stars or not
 constexpr std::string_view kStarSprite = "Star Center";
 constexpr std::string_view kMakeMoney = "MAKE MONEY   ";
 
@@ -87,9 +86,9 @@ void K::ukazKonec() {
     Prefs::transaction([&] {
         Prefs::addInt(keys::kCoins, skore);
         if (stars > 0) setPlayerprefs(stars);
-        if (scene == kFirstLevel) setPlayerprefs(0);
+        if (scene == firstLevel().scene) setPlayerprefs(0);
     });
-    if (stars == 0 && scene != kFirstLevel) {
+    if (stars == 0 && scene != firstLevel().scene) {
         activate(label, true);
         setActive(middleGUI, 3, false);
     }
@@ -133,16 +132,16 @@ void K::setPlayerprefs(int c) {
         log::warn("{}: {} is not a star count; nothing stored", gameObject()->path(), c);
         return;
     }
-    const LevelKeys* k = levelKeysOf(gameObject()->engine().activeScene().name);
-    if (!k) return;
-    const std::string own = keys::levelKey(k->own);
+    const LevelDef* k = levelDef(gameObject()->engine().activeScene().name);
+    if (!k || k->key == 0) return;
+    const std::string own = keys::levelKey(k->key);
     Prefs::transaction([&] {
         // A level reached through the next-level button may still carry the lock mark; its first
         // result replaces the mark rather than losing to it.
         const int stored = Prefs::getInt(own);
         if (!holdsResult(stored) || c >= stored) Prefs::setInt(own, c);
-        if (k->next != 0) {
-            const std::string next = keys::levelKey(k->next);
+        if (k->unlocks != 0) {
+            const std::string next = keys::levelKey(k->unlocks);
             if (Prefs::getInt(next) == kLevelLocked) Prefs::setInt(next, 0);
         }
     });
@@ -192,7 +191,7 @@ void K::doubleSkore() {
 
 void K::odmena() {
     pulseScore();
-    const ScoreRange r = odmenaRange(gameObject()->engine().activeScene().name);
+    const ScoreRange r = kindOfScene(gameObject()->engine().activeScene().name).odmena;
     scoreAward(r.lo, r.hi);
 }
 

@@ -29,10 +29,6 @@ bool singlePlayer() {
     return Prefs::getInt(keys::kSingle) == 1;
 }
 
-bool isGardenScene(std::string_view n) {
-    return n == "dum1MPZahrada" || n == "ZabavniPark";
-}
-
 // Keeps the yaw and replaces pitch and roll.
 void setLocalPitchKeepYaw(GameObject& g, float pitch) {
     g.setLocalEulerAngles({pitch, g.localEulerAngles().y, 0.0f});
@@ -49,7 +45,7 @@ void K::awake() {
     controller = parent ? parent->getComponent<CharacterController>() : nullptr;
     if (!controller)
         log::error("{}: the cat's parent object has no character controller", gameObject()->path());
-    if (isGardenScene(gameObject()->engine().activeScene().name)) {
+    if (sceneIs(gameObject()->engine().activeScene().name, SceneKind::Garden)) {
         if (CharacterController* cc = controller.get()) {
             cc->setSlopeLimit(65.0f);
             cc->setCenter({0.0f, 0.2f, 0.02f});
@@ -198,8 +194,8 @@ void K::skok() {
     }
     skokk = true;
     Jumptimer.Run(kLaunchWindow);
-    const JumpConstants c = jumpConstants(gameObject()->engine().activeScene().name);
-    jumpSpeedNew += c.base + c.gain * silaSkoku;
+    const KindConstants& c = kindOfScene(gameObject()->engine().activeScene().name);
+    jumpSpeedNew += c.jumpBase + c.jumpGain * silaSkoku;
     silaSkoku = 0;
     if (Slider* s = skokSlider.get()) s->setValue(0);
 }

@@ -7,6 +7,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
 #include "engine/services/prefs.hpp"
+#include "game/foundation/level_catalogue.hpp"
 #include "game/foundation/profile_keys.hpp"
 #include "game/foundation/secret_skate.hpp"
 #include "game/gameplay/contact_rules.hpp"
@@ -200,7 +201,7 @@ void K::RPCSkate() {
 }
 
 void K::nasednoutNaSkate() {
-    if (gameObject()->engine().activeScene().name == "Vanoce_level") secretSkateStopped() = true;
+    if (sceneIs(gameObject()->engine().activeScene().name, SceneKind::Christmas)) secretSkateStopped() = true;
     if (!singlePlayer()) {
         gameObject()->sendMessage("Skate");
         return;

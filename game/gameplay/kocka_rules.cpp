@@ -5,6 +5,7 @@
 #include "engine/core/random.hpp"
 #include "engine/render/render_components.hpp"
 #include "engine/services/prefs.hpp"
+#include "game/foundation/level_catalogue.hpp"
 #include "game/foundation/profile_keys.hpp"
 #include "game/gameplay/by_name.hpp"
 #include "game/gameplay/contact_rules.hpp"
@@ -167,7 +168,7 @@ bool K::guardNotRiding(GameObject&) {
     return !kolotoc;
 }
 bool K::guardNotOffice(GameObject&) {
-    return !isOfficeScene(gameObject()->engine().activeScene().name);
+    return !sceneIs(gameObject()->engine().activeScene().name, SceneKind::Office);
 }
 bool K::guardSingle(GameObject&) {
     return singlePlayer();
@@ -392,10 +393,8 @@ K::Flow K::ruleLeaveArmchair(GameObject&) {
 K::Flow K::ruleKnockedDown(GameObject& o) {
     pulseScore();
     playAudioOf(o);
-    if (gameObject()->engine().activeScene().name == "market")
-        scoreAward(7, 19);
-    else
-        scoreAward(10, 34);
+    const ScoreRange r = kindOfScene(gameObject()->engine().activeScene().name).knockedDown;
+    scoreAward(r.lo, r.hi);
     o.setTag(std::string(kUntagged));
     return Flow::Continue;
 }

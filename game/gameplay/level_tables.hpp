@@ -1,34 +1,17 @@
 #pragma once
-// The level-end tables of the cat behaviour: which profile keys a scene owns and unlocks,
-// the next-level sequence, the star thresholds, the reward label prefixes, the Christmas
+// The level-end tables of the cat behaviour (the keys and the next-level walk are in the level
+// catalogue): the star thresholds, the reward label prefixes, the Christmas
 // countdown text and the address of the paid edition's store page.
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
-namespace hc::game {
+#include "game/foundation/level_catalogue.hpp"
 
-// The level keys of a scene by number ("level" + N); 0 where a scene has none.
-struct LevelKeys {
-    std::string_view scene;
-    int own;   // the level's best star count
-    int next;  // unlocked (4 -> 0) when the level ends with a result
-};
-// Null for scenes without an own key ("ZabavniPark", "Vanoce_level", the menu, ...).
-const LevelKeys* levelKeysOf(std::string_view scene);
-std::span<const LevelKeys> levelKeyTable();
+namespace hc::game {
 
 // What the level select and the end screen store for a level that has not been unlocked.
 inline constexpr int kLevelLocked = 4;
-
-// The scene the next-level button loads; nullopt when none follows.
-struct NextScene {
-    std::string_view scene;
-    std::string_view next;
-};
-std::optional<std::string_view> nextSceneOf(std::string_view scene);
-std::span<const NextScene> nextSceneTable();
 
 inline constexpr std::string_view kMenuScene = "menu";
 
@@ -44,11 +27,7 @@ std::optional<std::string_view> rewardPrefix(int lang);
 std::string countdownText(float seconds);
 inline constexpr float kChristmasSeconds = 240.0f;
 
-// The score a breakable or a falling object pays: 5..14 in the market, 10..29 elsewhere.
-struct ScoreRange {
-    int lo, hi;
-};
-ScoreRange odmenaRange(std::string_view scene);
+// What a breakable or a falling object pays is its level kind's (`KindConstants::odmena`).
 inline constexpr ScoreRange kOdmenaTV{50, 149};
 inline constexpr ScoreRange kOdmenaVanoce{5, 59};
 

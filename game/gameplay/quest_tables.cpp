@@ -311,18 +311,6 @@ const RussianOfficeLayout kRuOfficeLayout{kRuOfficeSmallFont, kRuOfficePlaces, 2
 
 }  // namespace
 
-SceneKind sceneKindOf(std::string_view n) {
-    if (n == "dum1MPZahrada" || n == "ZabavniPark") return SceneKind::Garden;
-    if (n == "market") return SceneKind::Market;
-    if (isOfficeScene(n)) return SceneKind::Office;
-    if (n == "Vanoce_level") return SceneKind::Christmas;
-    return SceneKind::House;
-}
-
-bool isOfficeScene(std::string_view n) {
-    return n == "kancelare" || n == "Kancelare Novy";
-}
-
 const QuestSpec& questSpec(Quest q) {
     return kQuests[static_cast<int>(q)];
 }
@@ -396,11 +384,6 @@ bool advanceQuest(const QuestSpec& q, QuestProgress& p) {
     }
     if (q.clamp && p.counter > p.maximum) p.counter = p.maximum;
     return completed;
-}
-
-JumpConstants jumpConstants(std::string_view sceneName) {
-    if (sceneName == "market" || isOfficeScene(sceneName)) return {1.0f, 5.0f};
-    return {2.0f, 5.2f};
 }
 
 }  // namespace hc::game

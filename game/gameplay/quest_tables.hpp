@@ -1,21 +1,17 @@
 #pragma once
-// The level tables of the cat behaviour: scene kinds, quests with their counters, board
-// slots and texts in ten languages, the Russian board layout and the jump constants.
+// The quest tables of the cat behaviour: quests with their counters, board slots and texts
+// in ten languages, the boards of the level kinds and the Russian board layout.
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "game/foundation/level_catalogue.hpp"
+
 namespace hc::game {
 
 class kockaskript;
-
-enum class SceneKind : std::uint8_t { House, Garden, Market, Office, Christmas };
-
-// Decided from the active scene's name; every unlisted level scene is a house.
-SceneKind sceneKindOf(std::string_view sceneName);
-bool isOfficeScene(std::string_view sceneName);
 
 inline constexpr int kLanguageCount = 10;
 inline constexpr int kRussian = 1;
@@ -111,12 +107,5 @@ struct QuestProgress {
     bool done;
 };
 bool advanceQuest(const QuestSpec& q, QuestProgress& p);
-
-// Jump base and gain of a scene: the charge adds a + b x charge to the take-off speed.
-struct JumpConstants {
-    float base;
-    float gain;
-};
-JumpConstants jumpConstants(std::string_view sceneName);
 
 }  // namespace hc::game

@@ -5,6 +5,7 @@
 #include "engine/render/render_components.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "engine/services/prefs.hpp"
+#include "game/foundation/level_catalogue.hpp"
 #include "game/foundation/profile_keys.hpp"
 #include "game/gameplay/kockaskript.hpp"
 
@@ -13,7 +14,6 @@ namespace hc::game {
 namespace {
 
 constexpr int kTypes = 5;
-constexpr const char* kChristmas = "Vanoce_level";
 
 void setActive(const std::vector<Ref<GameObject>>& list, size_t i, bool on) {
     if (i < list.size())
@@ -43,7 +43,7 @@ void typhry::awake() {
     const int single = Prefs::getInt(keys::kSingle);
     const int type = Prefs::getInt(keys::kTypKocky);
     const bool known = type >= 0 && type < kTypes;
-    const bool christmas = gameObject()->engine().activeScene().name == kChristmas;
+    const bool christmas = sceneIs(gameObject()->engine().activeScene().name, SceneKind::Christmas);
     if (single != 0) {
         if (known) {
             if (static_cast<size_t>(type) < kockySP.size())
@@ -104,7 +104,7 @@ void typhry::rebuildCat(int type) {
 }
 
 void typhry::start() {
-    if (gameObject()->engine().activeScene().name != kChristmas) return;
+    if (!sceneIs(gameObject()->engine().activeScene().name, SceneKind::Christmas)) return;
     const float q = Prefs::getFloat(keys::kSetQualityLevel);
     if (q == 0.0f) {
         for (size_t i = 0; i < 3; ++i) setActive(FX, i, false);

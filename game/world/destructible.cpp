@@ -5,6 +5,7 @@
 #include "engine/core/random.hpp"
 #include "engine/render/render_components.hpp"
 #include "engine/scene/scene_loader.hpp"
+#include "game/foundation/level_catalogue.hpp"
 
 namespace hc::game {
 
@@ -37,7 +38,7 @@ void Destructible::Fracture() {
     frac = true;
     Engine& e = gameObject()->engine();
     if (singlePlayer()) {
-        if (!ukol && !Vaza && e.activeScene().name != "market") kocka.call("Food");
+        if (!ukol && !Vaza && !sceneIs(e.activeScene().name, SceneKind::Market)) kocka.call("Food");
         kocka.call("odmena");
         if (Vaza) kocka.call("pridatVazy");
     } else {

@@ -2,12 +2,13 @@
 
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/random.hpp"
+#include "game/foundation/level_catalogue.hpp"
 
 namespace hc::game {
 
 namespace {
 bool officeScene(std::string_view scene) {
-    return scene == "kancelare" || scene == "Kancelare Novy";
+    return sceneIs(scene, SceneKind::Office);
 }
 }  // namespace
 

@@ -134,10 +134,12 @@ TEST_P(Level, IsFinishedThroughPlayUpToTheEndPanelAndPaysOut) {
     set("single", 1);
     set("language", run.language);
     set(std::string(keys::kCoins), kCoinsBefore);
-    const LevelKeys* lk = levelKeysOf(run.scene);
+    const LevelDef* def = levelDef(run.scene);
+    ASSERT_NE(def, nullptr) << "not in the level catalogue";
+    const LevelDef* lk = def->key ? def : nullptr;
     if (lk) {
-        set(keys::levelKey(lk->own), 0);
-        if (lk->next) set(keys::levelKey(lk->next), kLevelLocked);
+        set(keys::levelKey(lk->key), 0);
+        if (lk->unlocks) set(keys::levelKey(lk->unlocks), kLevelLocked);
     }
 
     const std::string dumpFile = (dir / "dump.json").string();
@@ -155,7 +157,7 @@ TEST_P(Level, IsFinishedThroughPlayUpToTheEndPanelAndPaysOut) {
     for (const Expect& e : run.cat) EXPECT_EQ((*cat)[e.name], e.value) << e.name;
 
     // The board: every quest of the level's kind ticked, its counter at its maximum.
-    for (Quest q : boardQuests(sceneKindOf(run.scene))) {
+    for (Quest q : boardQuests(def->kind)) {
         const QuestSpec& spec = questSpec(q);
         const Json* l = labelAt(d, "HUD/Board/Q" + std::to_string(spec.slot));
         ASSERT_NE(l, nullptr) << spec.id;
@@ -184,9 +186,10 @@ TEST_P(Level, IsFinishedThroughPlayUpToTheEndPanelAndPaysOut) {
     EXPECT_EQ(profileInt(p, std::string(keys::kCoins)), kCoinsBefore + score);
     const int stars = starsForScore(score);
     if (lk) {
-        EXPECT_EQ(profileInt(p, keys::levelKey(lk->own)), stars);
-        if (lk->next) {
-            EXPECT_EQ(profileInt(p, keys::levelKey(lk->next)), stars > 0 ? 0 : kLevelLocked);
+        EXPECT_EQ(profileInt(p, keys::levelKey(lk->key)), stars);
+        if (lk->unlocks) {
+            EXPECT_EQ(profileInt(p, keys::levelKey(lk->unlocks)),
+                      stars > 0 || lk == &firstLevel() ? 0 : kLevelLocked);
         }
     } else {
         for (auto& [k, v] : p.items()) EXPECT_FALSE(k.starts_with("level")) << "no level key expected: " << k;

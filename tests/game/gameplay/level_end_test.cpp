@@ -278,7 +278,9 @@ TEST(NextLevelTable, TheSequenceVisitsTheGardenAndTheFirstOfficeAndWrapsAround) 
     EXPECT_EQ(nextSceneOf("Kancelare Novy").value_or(""), "dum1");
     for (const char* none : {"ZabavniPark", "menu", "dum8", "", "dum1MP", "index"})
         EXPECT_FALSE(nextSceneOf(none)) << none;
-    EXPECT_EQ(nextSceneTable().size(), walk.size() + 1);
+    size_t withNext = 0;
+    for (const LevelDef& l : levelCatalogue()) withNext += l.next.empty() ? 0 : 1;
+    EXPECT_EQ(withNext, walk.size() + 1);
 }
 
 TEST(NextLevel, LoadsTheNextSceneAtOnceBehindTheLoadingBar) {

@@ -128,8 +128,8 @@ TEST(SceneTables, KindsAndJumpConstantsByName) {
     };
     for (auto& c : cases) {
         EXPECT_EQ(sceneKindOf(c.scene), c.kind) << c.scene;
-        EXPECT_FLOAT_EQ(jumpConstants(c.scene).base, c.base) << c.scene;
-        EXPECT_FLOAT_EQ(jumpConstants(c.scene).gain, c.gain) << c.scene;
+        EXPECT_FLOAT_EQ(kindOfScene(c.scene).jumpBase, c.base) << c.scene;
+        EXPECT_FLOAT_EQ(kindOfScene(c.scene).jumpGain, c.gain) << c.scene;
     }
 }
 

@@ -1,0 +1,125 @@
+// The level catalogue against the build: every level it calls built is in content/build.json
+// with a scene file, every level scene of the build has its row, and the levels still to come
+// are exactly the list below.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "engine/core/reflect.hpp"
+#include "game/foundation/level_catalogue.hpp"
+
+namespace hc {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace hc::game;
+
+const fs::path kContent = HC_SOURCE_DIR "/content";
+
+// Levels not built yet. Whoever lands one removes it here, flips its row to built, adds the
+// scene to content/build.json and its run to tests/levels/levels_test.cpp.
+const std::set<std::string> kNotBuiltYet = {
+    "dum2",   "dum3",   "dum4",   "dum5",   "dum6",   "dum7",   "market", "_dum1",
+    "_dum2",  "_dum3",  "_dum4",  "_dum5",  "_dum6",  "_dum7",  "_dum8",  "_dum9",
+    "__dum1", "__dum2", "__dum3", "__dum4", "__dum5", "__dum6", "__dum7", "Vanoce_level",
+};
+
+// Scenes of the build that are not levels.
+const std::set<std::string> kNotLevels = {"launch", "consent", "menu", "showcase", "Policy"};
+
+Json readJson(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return Json::parse(ss.str(), nullptr, false);
+}
+
+std::set<std::string> buildScenes() {
+    std::set<std::string> out;
+    const Json b = readJson(kContent / "build.json");
+    EXPECT_TRUE(b.is_object());
+    if (b.is_object())
+        for (auto& s : b["scenes"]) out.insert(s.get<std::string>());
+    return out;
+}
+
+// The tracks of the first music object found anywhere in a scene's JSON.
+const Json* findKlipy(const Json& j) {
+    if (j.is_object()) {
+        if (auto it = j.find("klipy"); it != j.end() && it->is_array()) return &*it;
+        for (auto& [k, v] : j.items())
+            if (const Json* f = findKlipy(v)) return f;
+    } else if (j.is_array()) {
+        for (auto& v : j)
+            if (const Json* f = findKlipy(v)) return f;
+    }
+    return nullptr;
+}
+
+TEST(LevelCatalogue, MatchesTheBuildListBothWays) {
+    const std::set<std::string> build = buildScenes();
+    std::set<std::string> notBuilt;
+    for (const LevelDef& l : levelCatalogue()) {
+        const std::string scene(l.scene);
+        if (!l.built) {
+            notBuilt.insert(scene);
+            EXPECT_FALSE(build.contains(scene)) << scene << " is in the build: flip its row to built";
+            continue;
+        }
+        EXPECT_TRUE(build.contains(scene)) << scene << " is called built but is not in content/build.json";
+        const fs::path file = kContent / "scenes" / (scene + ".json");
+        ASSERT_TRUE(fs::exists(file)) << file;
+        // Its music object carries the track of its kind among the six.
+        const Json s = readJson(file);
+        ASSERT_FALSE(s.is_discarded()) << file;
+        const Json* klipy = findKlipy(s);
+        ASSERT_NE(klipy, nullptr) << scene << " has no music object";
+        EXPECT_EQ(klipy->size(), 6u) << scene;
+        EXPECT_NE(std::find(klipy->begin(), klipy->end(), std::string(l.music)), klipy->end()) << scene;
+    }
+    EXPECT_EQ(notBuilt, kNotBuiltYet);
+    for (const std::string& scene : build)
+        if (!kNotLevels.contains(scene)) {
+            const LevelDef* l = levelDef(scene);
+            ASSERT_NE(l, nullptr) << scene << " is in the build without a catalogue row";
+            EXPECT_TRUE(l->built) << scene;
+        }
+}
+
+TEST(LevelCatalogue, KeysButtonsAndTheNextWalkHangTogether) {
+    std::set<int> keys;
+    std::set<std::string_view> ops, scenes;
+    for (const LevelDef& l : levelCatalogue()) {
+        EXPECT_TRUE(scenes.insert(l.scene).second) << "two rows for " << l.scene;
+        if (l.key) {
+            EXPECT_TRUE(keys.insert(l.key).second) << "key " << l.key << " twice";
+        }
+        if (!l.menuOp.empty()) {
+            EXPECT_TRUE(ops.insert(l.menuOp).second) << l.menuOp << " twice";
+        }
+        if (!l.next.empty()) {
+            EXPECT_NE(levelDef(l.next), nullptr) << l.scene << " leads to " << l.next;
+        }
+    }
+    for (const LevelDef& l : levelCatalogue())
+        if (l.unlocks) {
+            EXPECT_TRUE(keys.contains(l.unlocks)) << l.scene << " unlocks key " << l.unlocks;
+        }
+    // Every level with a key is reached by the next-level walk from the first level, but the
+    // new offices: only their window button leads there.
+    std::set<std::string_view> walked;
+    for (std::string_view s = firstLevel().scene; walked.insert(s).second;)
+        if (auto n = nextSceneOf(s)) s = *n;
+    for (const LevelDef& l : levelCatalogue())
+        if (l.key && l.scene != "Kancelare Novy") {
+            EXPECT_TRUE(walked.contains(l.scene)) << l.scene;
+        }
+}
+
+}  // namespace
+}  // namespace hc
