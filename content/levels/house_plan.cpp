@@ -72,6 +72,12 @@ class PlanReader {
         Json out = Json::array();
         out.push_back(shell());
         if (!props(out)) return Json::array();
+        if (base_ != 0) {
+            // An upper storey: the shell and every prop stand on the floor `base` metres up.
+            out[0]["position"] = {0.0f, base_, 0.0f};
+            for (size_t i = 1; i < out.size(); ++i)
+                out[i]["position"][1] = out[i]["position"][1].get<float>() + base_;
+        }
         return out;
     }
 
@@ -86,9 +92,9 @@ class PlanReader {
     }
 
     bool readSettings() {
-        static const char* kKeys[] = {"expand", "name",      "cell",       "origin", "height",
-                                      "floors", "walls",     "plan",       "legend", "doorHeight",
-                                      "sill",   "windowTop", "floorDepth", "guard",  "comment"};
+        static const char* kKeys[] = {"expand",     "name",  "cell",    "origin",     "height", "floors",
+                                      "walls",      "plan",  "legend",  "doorHeight", "sill",   "windowTop",
+                                      "floorDepth", "guard", "comment", "base",       "lid"};
         for (auto& [k, v] : e_.items()) {
             bool known = false;
             for (auto* kk : kKeys) known = known || k == kk;
@@ -104,8 +110,12 @@ class PlanReader {
             !number("doorHeight", doorHeight_, 0.01, kMaxHeight) ||
             !number("sill", sill_, 0.01, kMaxHeight) || !number("windowTop", windowTop_, 0.01, kMaxHeight) ||
             !number("floorDepth", floorDepth_, 0.01, kMaxHeight) ||
-            !number("guard", guard_, 0.01, kMaxHeight))
+            !number("guard", guard_, 0.01, kMaxHeight) || !number("base", base_, -kMaxHeight, kMaxHeight))
             return false;
+        if (e_.contains("lid")) {
+            if (!e_["lid"].is_boolean()) return fail("\"lid\" must be true or false");
+            lid_ = e_["lid"].get<bool>();
+        }
         if (guard_ > 0 && guard_ <= height_) return fail("\"guard\" must be above the wall height");
         if (doorHeight_ > height_ || windowTop_ > height_ || sill_ >= windowTop_)
             return fail("doorways and windows must fit under the walls (sill < windowTop <= height)");
@@ -393,9 +403,11 @@ class PlanReader {
             g["components"].erase(0);
             out.push_back(std::move(g));
         }
-        Json lid = box("Lid", Rect{0, 0, rows_, cols_}, guard_, guard_ + 0.2f, none);
-        lid["components"].erase(0);
-        out.push_back(std::move(lid));
+        if (lid_) {
+            Json lid = box("Lid", Rect{0, 0, rows_, cols_}, guard_, guard_ + 0.2f, none);
+            lid["components"].erase(0);
+            out.push_back(std::move(lid));
+        }
         return out;
     }
 
@@ -466,6 +478,8 @@ class PlanReader {
     float cell_ = 0.5f, height_ = 2.8f, doorHeight_ = 2.1f, sill_ = 0.8f, windowTop_ = 2.1f,
           floorDepth_ = 0.2f;
     float guard_ = 0;  // height the unseen colliders reach; 0 for none
+    bool lid_ = true;  // the guard's lid; a storey above is the lid instead
+    float base_ = 0;   // height of this storey's floor
     std::optional<std::array<float, 2>> origin_;
     Json wallMaterial_ = {{"color", {0.93f, 0.88f, 0.8f, 1.0f}}};
     Json glassMaterial_ = {{"color", {0.7f, 0.85f, 0.95f, 0.35f}}, {"transparent", true}};

@@ -11,6 +11,9 @@
 //                                   from "sill" to "windowTop")
 //    "guard": 3.4,                  optional: unseen colliders over the walls up to this height
 //                                   and a lid on top, so low cut-away walls still hold the cat
+//    "lid": false,                  optional: no lid (the storey above closes the house)
+//    "base": 2.5,                   optional: an upper storey, every part standing this high;
+//                                   leave its stairwell squares ' ' and reach it by "stairs"
 //    "floors": {".": {"name": "Hall", "material": {...}, "tile": 1}},   floor squares; tag
 //                                   "podlaha"; "tile" draws a textured floor in tiles of
 //                                   about that many metres

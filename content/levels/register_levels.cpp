@@ -3,6 +3,7 @@
 #include "content/levels/house_plan.hpp"
 #include "content/levels/language_labels.hpp"
 #include "content/levels/level_controls.hpp"
+#include "content/levels/stairs.hpp"
 #include "engine/scene/scene_loader.hpp"
 
 namespace hc::content {
@@ -12,6 +13,7 @@ void registerLevelContent() {
     registerType<SceneStep>("SceneStep");
     ContentLibrary::addExpander("house", expandHousePlan);
     ContentLibrary::addExpander("languages", expandLanguageLabels);
+    ContentLibrary::addExpander("stairs", expandStairs);
 }
 
 }  // namespace hc::content
