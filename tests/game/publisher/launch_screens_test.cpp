@@ -91,6 +91,43 @@ TEST_F(LaunchScreens, TheConsentStepOpensThePolicyAgreesOrQuits) {
     EXPECT_TRUE(e.quitRequested());
 }
 
+// Display columns of a laid-out line: the CJK block takes two, every other code point one.
+int columns(const std::string& line) {
+    int n = 0;
+    for (size_t i = 0; i < line.size();) {
+        const auto b = static_cast<unsigned char>(line[i]);
+        const size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : 4;
+        n += (len == 3 && b >= 0xE3) ? 2 : 1;  // U+3000 and up in three bytes: CJK and full-width
+        i += len;
+    }
+    return n;
+}
+
+TEST_F(LaunchScreens, ThePolicyIsWrittenInEachMenuLanguageAndFitsThePage) {
+    const auto& english = policyText(10);
+    EXPECT_EQ(english[0], "HOUSECAT PRIVACY POLICY");
+    EXPECT_EQ(&policyText(-1), &english) << "an unknown language reads English";
+    EXPECT_EQ(&policyText(11), &english);
+    const char* openings[] = {"HOUSECAT 隐私政策", "ПОЛИТИКА", "POLÍTICA",    "POLÍTICA",
+                              "HOUSECAT GİZLİLİK", "POLITYKA", "INFORMATIVA", "DATENSCHUTZ",
+                              "KEBIJAKAN",         "POLITIQUE"};
+    for (int language = 0; language < 10; ++language) {
+        SCOPED_TRACE(language);
+        const auto& lines = policyText(language);
+        ASSERT_GT(lines.size(), 20u);
+        EXPECT_EQ(lines[0].rfind(openings[language], 0), 0u) << lines[0];
+        EXPECT_EQ(lines[1], "") << "a blank line after the title";
+        for (const auto& l : lines) {
+            EXPECT_LE(columns(l), 66) << l;
+            EXPECT_TRUE(l.empty() || (l.front() != ' ' && l.back() != ' ')) << "[" << l << "]";
+        }
+        // Every section is there: seven numbered headings.
+        int headings = 0;
+        for (const auto& l : lines) headings += l.size() > 2 && l[0] >= '1' && l[0] <= '7' && l[1] == '.';
+        EXPECT_EQ(headings, 7);
+    }
+}
+
 TEST_F(LaunchScreens, ThePolicyPageScrollsWithinItsText) {
     GameObject* page = e.createObject("Page");
     auto* text = e.createObject("Text", page)->addComponent<Label>();
