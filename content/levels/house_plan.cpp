@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "content/levels/house_library.hpp"
 #include "engine/core/input_limits.hpp"
 
 namespace hc::content {
@@ -423,6 +424,17 @@ class PlanReader {
                !(wallish(r.row - 1, r.col) || wallish(r.row + r.rows, r.col));
     }
 
+    // Strings starting with "~" (names and references of a set's later parts) take the name
+    // of the set's first part in front.
+    static void baseNamed(Json& j, const std::string& base) {
+        if (j.is_string()) {
+            const std::string& t = j.get_ref<const std::string&>();
+            if (!t.empty() && t[0] == '~') j = base + t.substr(1);
+        } else if (j.is_array() || j.is_object()) {
+            for (auto& v : j) baseNamed(v, base);
+        }
+    }
+
     bool props(Json& out) const {
         std::map<char, size_t> count, seen;
         for (auto& row : plan_)
@@ -434,6 +446,7 @@ class PlanReader {
                 auto it = legend_.find(s);
                 if (it == legend_.end()) continue;
                 const size_t index = seen[s]++;
+                std::string base;
                 for (const Json& src : it->second.objects) {
                     Json o = src;
                     std::array<float, 3> off{0, 0, 0};
@@ -443,14 +456,16 @@ class PlanReader {
                     const float z = squareZ(static_cast<float>(r) + 0.5f) + off[2];
                     o["position"] = {x, off[1], z};
                     if (o.contains("yaw")) o["rotation"] = {0.0f, o["yaw"].get<float>(), 0.0f};
-                    o.erase("at");
-                    o.erase("yaw");
-                    o.erase("floor");
+                    const bool first = o.value("$first", false), keep = o.value("$keep", false);
+                    for (const char* k : {"at", "yaw", "floor", "$first", "$keep"}) o.erase(k);
                     if (o.contains("name")) {
                         if (!o["name"].is_string())
                             return fail(std::string("legend ") + quoted(s) + ": \"name\" must be a text");
-                        o["name"] = numbered(o["name"].get<std::string>(), index, count[s]);
+                        const std::string n = o["name"].get<std::string>();
+                        if (n[0] != '~' && !keep) o["name"] = numbered(n, index, count[s]);
+                        if (first) base = o["name"].get<std::string>();
                     }
+                    if (!base.empty()) baseNamed(o, base);
                     out.push_back(std::move(o));
                 }
             }
@@ -498,7 +513,9 @@ Json expandHousePlan(const Json& entry, std::string& error) {
         error = "expected an object";
         return Json::array();
     }
-    return PlanReader(entry, error).run();
+    const Json plain = resolveHouse(entry, error);
+    if (!error.empty()) return Json::array();
+    return PlanReader(plain, error).run();
 }
 
 }  // namespace hc::content

@@ -1,5 +1,6 @@
 """Replay legs for the housecat binary: turn on the spot, walk straight at a steady 0.72 m/s, act."""
 import math
+import os
 
 
 class Route:
@@ -50,3 +51,43 @@ class Route:
         """Press the HUD jump button, charge for `hold_frames`, release; keeps walking if asked."""
         b = "HUD/Controls/Jump/JumpButton"
         self.lines += [f"press {b}", f"frames {hold_frames}", f"release {b}"]
+
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def settle(r, scene, extra_keys=("content/levels/house_library.cpp", "content/levels/house_plan.cpp")):
+    """Plays the route so far in `scene` through the built binary and carries on from where the
+    cat really stands. Results are kept under build/ (keyed by the replay, the scene file and
+    the house generator), so a second run only plays what changed."""
+    import hashlib, json, subprocess, tempfile
+    key_text = r.text()
+    for rel in (os.path.join("content", "scenes", scene + ".json"),) + tuple(extra_keys):
+        with open(os.path.join(ROOT, rel)) as f:
+            key_text += f.read()
+    key = hashlib.sha1(key_text.encode()).hexdigest()
+    cache_file = os.path.join(ROOT, "build", "route_cache_%s.json" % scene.replace(" ", "_"))
+    cache = {}
+    if os.path.exists(cache_file):
+        with open(cache_file) as f:
+            cache = json.load(f)
+    if key not in cache:
+        housecat = os.path.join(ROOT, "build", "debug", "app", "housecat")
+        with tempfile.TemporaryDirectory() as tmp:
+            replay, dump, profile = (os.path.join(tmp, n) for n in ("r.txt", "d.json", "p.db"))
+            with open(replay, "w") as f:
+                f.write(r.text())
+            subprocess.run([housecat, "profile", "--profile", profile, "set", "single", "int", "1"],
+                           check=True, capture_output=True)
+            run = subprocess.run([housecat, "--headless", "--scene", scene, "--profile", profile, "--seed", "7",
+                                  "--replay", replay, "--dump", dump], capture_output=True, text=True)
+            if not os.path.exists(dump):
+                raise RuntimeError("the run of %s left no dump:\n%s" % (scene, run.stderr[-2000:]))
+            with open(dump) as f:
+                d = json.load(f)
+        cat = next(o for o in d["objects"] if o["path"] == "Cat")
+        cache[key] = [cat["position"][0], cat["position"][2]]
+        with open(cache_file, "w") as f:
+            json.dump(cache, f)
+    r.at(*cache[key])
+    return cache[key]
