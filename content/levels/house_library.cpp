@@ -151,8 +151,8 @@ constexpr int kMaxSetDepth = 6;  // sets built of sets; deeper is a set naming i
 
 // Keys a legend entry may use on a set; the rest go onto the set's first part.
 bool isPlacement(const std::string& k) {
-    return k == "set" || k == "at" || k == "yaw" || k == "on" || k == "vase" || k == "watchers" || k == "voice" ||
-           k == "floor" || k == "name";
+    return k == "set" || k == "at" || k == "yaw" || k == "on" || k == "vase" || k == "watchers" ||
+           k == "voice" || k == "floor" || k == "name";
 }
 
 const char* rolePrefix(const std::string& role) {
@@ -210,7 +210,8 @@ class Resolver {
         // Walls and windows: the house's own, else the style's.
         Json walls = e.contains("walls") ? e["walls"] : Json::object();
         if (!walls.is_object()) return fail("\"walls\" must be an object"), Json();
-        for (auto [key, styleKey] : {std::pair{"material", "walls"}, std::pair{"windowMaterial", "windows"}}) {
+        for (auto [key, styleKey] :
+             {std::pair{"material", "walls"}, std::pair{"windowMaterial", "windows"}}) {
             if (!walls.contains(key) && style.contains(styleKey)) walls[key] = style[styleKey];
             if (walls.contains(key) && !material(walls[key], std::string("\"walls\".") + key, walls[key]))
                 return Json();
@@ -280,8 +281,8 @@ class Resolver {
             if (!use["yaw"].is_number()) return fail(at + ": \"yaw\" must be a number of degrees");
             yaw = use["yaw"].get<float>();
         }
-        if (use.contains("vase") && !(use["vase"].is_number_integer() && use["vase"].get<int>() >= 0 &&
-                                      use["vase"].get<int>() <= 3))
+        if (use.contains("vase") &&
+            !(use["vase"].is_number_integer() && use["vase"].get<int>() >= 0 && use["vase"].get<int>() <= 3))
             return fail(at + ": \"vase\" must be 0..3");
         if (use.contains("name")) {
             if (!use["name"].is_string() || use["name"].get<std::string>().empty())
@@ -289,8 +290,8 @@ class Resolver {
             const std::string n = use["name"].get<std::string>();
             const char* prefix = rolePrefix(role);
             if (prefix && n.rfind(prefix, 0) != 0 && n[0] != '~')
-                return fail(at + ": a " + role + "'s name must start with \"" + prefix + "\" (\"" + excerpt(n) +
-                            "\" would not count)");
+                return fail(at + ": a " + role + "'s name must start with \"" + prefix + "\" (\"" +
+                            excerpt(n) + "\" would not count)");
             if (role == "armchair" && !armchairName(n) && n[0] != '~')
                 return fail(at + ": an armchair's name must start with \"arm\", \"couch\" or \"chair\"");
         }
@@ -340,7 +341,8 @@ class Resolver {
         if (p.value("mesh", "").rfind("vase_", 0) != 0) return;
         p["mesh"] = "vase_" + std::to_string(v);
         for (auto& comp : p["components"])
-            if (comp.value("type", "") == "Destructible") comp["fracturedPrefab"] = "vase_" + std::to_string(v) + "_broken";
+            if (comp.value("type", "") == "Destructible")
+                comp["fracturedPrefab"] = "vase_" + std::to_string(v) + "_broken";
     }
 
     // The people a television's fall startles: a state switch on the set's TV for each.
@@ -349,7 +351,8 @@ class Resolver {
         for (size_t i = start; i < out.size(); ++i) {
             Json& p = out[i];
             bool tv = false;
-            for (auto& comp : p.value("components", Json::array())) tv = tv || comp.value("type", "") == "rozbitaTV";
+            for (auto& comp : p.value("components", Json::array()))
+                tv = tv || comp.value("type", "") == "rozbitaTV";
             if (!tv) continue;
             for (auto& who : w) {
                 if (!who.is_string()) return fail(at + ": \"watchers\" must be a list of people's names");
@@ -396,8 +399,8 @@ Json expandLevelSkeleton(const Json& e, std::string& error) {
         error = why;
         return Json::array();
     };
-    static const char* kKeys[] = {"expand", "cat",  "yaw", "spawns", "style", "sky",    "lawn",
-                                  "fog",    "ambient", "camera", "sun", "trees", "fallOut", "comment"};
+    static const char* kKeys[] = {"expand", "cat",     "yaw",    "spawns", "style", "sky",     "lawn",
+                                  "fog",    "ambient", "camera", "sun",    "trees", "fallOut", "comment"};
     for (auto& [k, v] : e.items()) {
         bool known = false;
         for (auto* kk : kKeys) known = known || k == kk;
@@ -405,7 +408,8 @@ Json expandLevelSkeleton(const Json& e, std::string& error) {
         (void)v;
     }
     float cx, cy, cz;
-    if (!e.contains("cat") || !vec2or3(e["cat"], cx, cy, cz)) return fail("\"cat\" must be [x, z] or [x, y, z]");
+    if (!e.contains("cat") || !vec2or3(e["cat"], cx, cy, cz))
+        return fail("\"cat\" must be [x, z] or [x, y, z]");
     float yaw = 0;
     if (e.contains("yaw")) {
         if (!e["yaw"].is_number()) return fail("\"yaw\" must be a number of degrees");
@@ -441,7 +445,10 @@ Json expandLevelSkeleton(const Json& e, std::string& error) {
             return fail("\"fallOut\" must be a size in metres from 1 to 2000");
         fallOut = e["fallOut"].get<float>();
     }
-    Json cam = {{"type", "ThirdPersonCamera2"}, {"distanceAway", 1.45}, {"distanceUp", 0.62}, {"smooth", 5},
+    Json cam = {{"type", "ThirdPersonCamera2"},
+                {"distanceAway", 1.45},
+                {"distanceUp", 0.62},
+                {"smooth", 5},
                 {"lookHeight", 0.22}};
     if (e.contains("camera")) {
         if (!e["camera"].is_object()) return fail("\"camera\" must be an object of camera fields");
@@ -459,41 +466,36 @@ Json expandLevelSkeleton(const Json& e, std::string& error) {
     out.push_back({{"name", "Main Camera"},
                    {"tag", "MainCamera"},
                    {"position", {cx - std::sin(r) * 2.2f, 1.8f, cz - std::cos(r) * 2.2f}},
-                   {"components",
-                    Json::array({{{"type", "Camera"},
-                                  {"fieldOfView", 62},
-                                  {"nearClip", 0.05},
-                                  {"farClip", 80},
-                                  {"backgroundColor", *sky}},
-                                 cam})}});
+                   {"components", Json::array({{{"type", "Camera"},
+                                                {"fieldOfView", 62},
+                                                {"nearClip", 0.05},
+                                                {"farClip", 80},
+                                                {"backgroundColor", *sky}},
+                                               cam})}});
     out.push_back({{"name", "Sun"},
                    {"position", {0, 10, 0}},
                    {"rotation", sunRot},
-                   {"components",
-                    Json::array({{{"type", "Light"},
-                                  {"color", "#fff1dc"},
-                                  {"intensity", 1.05},
-                                  {"shadows", true},
-                                  {"shadowStrength", 0.75}}})}});
+                   {"components", Json::array({{{"type", "Light"},
+                                                {"color", "#fff1dc"},
+                                                {"intensity", 1.05},
+                                                {"shadows", true},
+                                                {"shadowStrength", 0.75}}})}});
     out.push_back({{"name", "Look"},
-                   {"components",
-                    Json::array({{{"type", "RenderSettings"},
-                                  {"fog", true},
-                                  {"fogColor", *sky},
-                                  {"fogMode", 0},
-                                  {"fogStart", fogStart},
-                                  {"fogEnd", fogEnd},
-                                  {"ambient", *ambient}}})}});
-    out.push_back(
-        {{"name", "Music"},
-         {"tag", "MusicPlayer"},
-         {"components",
-          Json::array({{{"type", "AudioSource"}, {"volume", 0.55}},
-                       {{"type", "MusicPlayer"},
-                        {"klipy",
-                         {"music/menu", "music/house", "music/garden", "music/fairground", "music/market",
-                          "music/christmas"}},
-                        {"audio", {{"ref", "Music"}}}}})}});
+                   {"components", Json::array({{{"type", "RenderSettings"},
+                                                {"fog", true},
+                                                {"fogColor", *sky},
+                                                {"fogMode", 0},
+                                                {"fogStart", fogStart},
+                                                {"fogEnd", fogEnd},
+                                                {"ambient", *ambient}}})}});
+    out.push_back({{"name", "Music"},
+                   {"tag", "MusicPlayer"},
+                   {"components", Json::array({{{"type", "AudioSource"}, {"volume", 0.55}},
+                                               {{"type", "MusicPlayer"},
+                                                {"klipy",
+                                                 {"music/menu", "music/house", "music/garden",
+                                                  "music/fairground", "music/market", "music/christmas"}},
+                                                {"audio", {{"ref", "Music"}}}}})}});
     out.push_back({{"name", "People"}, {"components", Json::array({{{"type", "CachePlayerTagsOnAwake"}}})}});
     out.push_back({{"prefab", "level_hud"}});
     out.push_back({{"prefab", "level_cat"}, {"position", {cx, cy, cz}}, {"rotation", {0, yaw, 0}}});
@@ -502,13 +504,12 @@ Json expandLevelSkeleton(const Json& e, std::string& error) {
     const Json lawn = e.contains("lawn") ? e["lawn"] : style.value("lawn", Json("#8cc07a"));
     if (!lawn.is_boolean() && !lawn.is_string()) return fail("\"lawn\" must be a colour or false");
     if (lawn.is_string())
-        outside.push_back({{"name", "Lawn"},
-                           {"position", {0, -0.25, 0}},
-                           {"scale", {90, 0.2, 90}},
-                           {"components",
-                            Json::array({{{"type", "MeshRenderer"},
-                                          {"mesh", "box"},
-                                          {"material", {{"color", lawn}}}}})}});
+        outside.push_back(
+            {{"name", "Lawn"},
+             {"position", {0, -0.25, 0}},
+             {"scale", {90, 0.2, 90}},
+             {"components",
+              Json::array({{{"type", "MeshRenderer"}, {"mesh", "box"}, {"material", {{"color", lawn}}}}})}});
     if (e.contains("trees")) {
         const Json& t = e["trees"];
         if (!t.is_array()) return fail("\"trees\" must be a list of [mesh, x, z, yaw]");
@@ -532,16 +533,18 @@ Json expandLevelSkeleton(const Json& e, std::string& error) {
     if (!spawns.is_array() || spawns.empty()) return fail("\"spawns\" must be a list of [x, z]");
     for (size_t i = 0; i < spawns.size(); ++i) {
         float x, y, z;
-        if (!vec2or3(spawns[i], x, y, z)) return fail(fmt::format("\"spawns\" entry {} must be [x, z]", i + 1));
+        if (!vec2or3(spawns[i], x, y, z))
+            return fail(fmt::format("\"spawns\" entry {} must be [x, z]", i + 1));
         const std::string n = fmt::format("Spawn{}", i + 1);
         spots.push_back({{"name", n}, {"position", {x, spawns[i].size() == 3 ? y : 0.1f, z}}});
         refs.push_back({{"ref", "Spawns/" + n}});
     }
-    out.push_back({{"name", "FallOut"},
-                   {"position", {0, -4, 0}},
-                   {"components",
-                    Json::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {fallOut, 2, fallOut}}},
-                                 {{"type", "padani"}, {"pozice", refs}}})}});
+    out.push_back(
+        {{"name", "FallOut"},
+         {"position", {0, -4, 0}},
+         {"components",
+          Json::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {fallOut, 2, fallOut}}},
+                       {{"type", "padani"}, {"pozice", refs}}})}});
     out.push_back({{"name", "Spawns"}, {"children", spots}});
     return out;
 }

@@ -43,7 +43,12 @@ struct LevelRun {
     int language = kEnglishLanguage;
 };
 
+// The house quests at their maxima: carpets, mice, vases, food, armchairs.
+const std::vector<Expect> kHouseQuests = {
+    {"koberce", 3}, {"mysi", 3}, {"vases", 6}, {"food", 7}, {"armchair", 4}};
+
 const LevelRun kRuns[] = {
+    {"dum2", "dum2_all_quests.txt", kHouseQuests},
     {"kancelare",
      "kancelare_all_quests.txt",
      {{"Cooler", 5}, {"pavouci", 8}, {"monitor", 10}, {"kopirka", 3}, {"armchair", 4}, {"sklad", 2}},
