@@ -2,6 +2,7 @@
 // The real menu scene, loaded headless in a fresh in-memory profile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,9 +17,11 @@ namespace hc::test {
 
 class MenuScene {
   public:
-    // Keys written before the menu starts (a stored profile), then the scene loaded.
+    // Keys written before the menu starts (a stored profile), then the scene loaded; the
+    // scenes of `notBuilt` are left out of the build list.
     explicit MenuScene(std::string systemLanguage = "Chinese", std::map<std::string, int> ints = {},
-                       std::map<std::string, float> floats = {}, std::optional<int> memoryMb = {}) {
+                       std::map<std::string, float> floats = {}, std::optional<int> memoryMb = {},
+                       const std::vector<std::string>& notBuilt = {}) {
         app::RunOptions o;
         o.headless = true;
         o.systemLanguage = std::move(systemLanguage);
@@ -31,6 +34,11 @@ class MenuScene {
         if (!ints.empty() || !floats.empty()) game::runFirstRun(game::FirstRunSequence::Menu);
         for (auto& [k, v] : ints) Prefs::setInt(k, v);
         for (auto& [k, v] : floats) Prefs::setFloat(k, v);
+        if (!notBuilt.empty()) {
+            std::vector<std::string> build = e().buildList();
+            std::erase_if(build, [&](const std::string& n) { return std::ranges::count(notBuilt, n) > 0; });
+            e().setBuildList(build);
+        }
         e().setSynchronousLoads(true);
         ok = e().loadSceneNow("menu");
         EXPECT_TRUE(ok) << e().lastLoadError();

@@ -311,7 +311,7 @@ TEST(MenuBadProfile, DamagedValuesStartTheMenu) {
 // ---- the level window ----
 
 TEST(MenuLevels, LocksPagesAndComingSoon) {
-    MenuScene s("Chinese", {{"level2", 0}, {"level3", 4}, {"level1", 2}});
+    MenuScene s("Chinese", {{"level2", 0}, {"level3", 4}, {"level1", 2}}, {}, {}, {"dum2"});
     ASSERT_TRUE(s.ok);
     const std::string page0 = "MenuUI/LevelWindow/Card/Pages/Page0/";
     EXPECT_TRUE(s.find(page0 + "1/Play")->activeSelf());
