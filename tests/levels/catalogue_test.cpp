@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "content/levels/house_library.hpp"
 #include "engine/core/reflect.hpp"
 #include "game/foundation/level_catalogue.hpp"
 
@@ -24,9 +26,9 @@ const fs::path kContent = HC_SOURCE_DIR "/content";
 // Levels not built yet. Whoever lands one removes it here, flips its row to built, adds the
 // scene to content/build.json and its run to tests/levels/levels_test.cpp.
 const std::set<std::string> kNotBuiltYet = {
-    "dum2",   "dum3",   "dum4",   "dum5",   "dum6",   "dum7",   "market", "_dum1",
-    "_dum2",  "_dum3",  "_dum4",  "_dum5",  "_dum6",  "_dum7",  "_dum8",  "_dum9",
-    "__dum1", "__dum2", "__dum3", "__dum4", "__dum5", "__dum6", "__dum7", "Vanoce_level",
+    "dum3",   "dum4",   "dum5",   "dum6",   "dum7",   "market", "_dum1",        "_dum2",
+    "_dum3",  "_dum4",  "_dum5",  "_dum6",  "_dum7",  "_dum8",  "_dum9",        "__dum1",
+    "__dum2", "__dum3", "__dum4", "__dum5", "__dum6", "__dum7", "Vanoce_level",
 };
 
 // Scenes of the build that are not levels.
@@ -48,15 +50,22 @@ std::set<std::string> buildScenes() {
     return out;
 }
 
-// The tracks of the first music object found anywhere in a scene's JSON.
-const Json* findKlipy(const Json& j) {
+// The tracks of the first music object found anywhere in a scene's JSON (a level skeleton
+// block is expanded into the objects it makes; `keep` holds them).
+const Json* findKlipy(const Json& j, std::deque<Json>& keep) {
+    if (j.is_object() && j.value("expand", "") == "level") {
+        std::string error;
+        keep.push_back(content::expandLevelSkeleton(j, error));
+        EXPECT_TRUE(error.empty()) << error;
+        return findKlipy(keep.back(), keep);
+    }
     if (j.is_object()) {
         if (auto it = j.find("klipy"); it != j.end() && it->is_array()) return &*it;
         for (auto& [k, v] : j.items())
-            if (const Json* f = findKlipy(v)) return f;
+            if (const Json* f = findKlipy(v, keep)) return f;
     } else if (j.is_array()) {
         for (auto& v : j)
-            if (const Json* f = findKlipy(v)) return f;
+            if (const Json* f = findKlipy(v, keep)) return f;
     }
     return nullptr;
 }
@@ -77,7 +86,8 @@ TEST(LevelCatalogue, MatchesTheBuildListBothWays) {
         // Its music object carries the track of its kind among the six.
         const Json s = readJson(file);
         ASSERT_FALSE(s.is_discarded()) << file;
-        const Json* klipy = findKlipy(s);
+        std::deque<Json> expanded;  // findKlipy points into it
+        const Json* klipy = findKlipy(s, expanded);
         ASSERT_NE(klipy, nullptr) << scene << " has no music object";
         EXPECT_EQ(klipy->size(), 6u) << scene;
         EXPECT_NE(std::find(klipy->begin(), klipy->end(), std::string(l.music)), klipy->end()) << scene;
