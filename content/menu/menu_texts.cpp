@@ -53,7 +53,7 @@ const MenuText kTexts[] = {
     {"soon",
      {"SOON", "СКОРО", "EM BREVE", "PRONTO", "YAKINDA", "WKRÓTCE", "PRESTO", "BALD", "SEGERA", "BIENTÔT"}},
     {"park",
-     {"FUN PARK", "ПАРК", "PARQUE", "PARQUE", "LUNAPARK", "WESOŁE MIASTECZKO", "LUNAPARK", "RUMMEL",
+     {"FUN PARK", "ПАРК", "PARQUE", "PARQUE", "LUNAPARK", "LUNAPARK", "LUNAPARK", "RUMMEL",
       "TAMAN RIA", "FÊTE FORAINE"}},
     {"christmas",
      {"CHRISTMAS", "РОЖДЕСТВО", "NATAL", "NAVIDAD", "YILBAŞI", "ŚWIĘTA", "NATALE", "WEIHNACHTEN", "NATAL",

@@ -70,7 +70,8 @@ Json node(const std::string& name, float x, float y, Json components, Json child
 
 Json labelC(const std::string& text, int size, const std::string& color = kCream, int align = 4,
             bool bold = true, bool wrap = false) {
-    Json l{{"type", "Label"}, {"text", text},       {"fontSize", size},
+    // Translations run up to half again as long as the English: they shrink to fit their box.
+    Json l{{"type", "Label"}, {"text", text},       {"fontSize", size}, {"minFontSize", size * 3 / 5},
            {"color", color},  {"alignment", align}, {"bold", bold}};
     if (wrap) l["wrap"] = true;
     return l;
@@ -218,10 +219,11 @@ Json expandMenuUi(const Json& entry, std::string& error) {
                              true, "ui_home")}),
          true);
     // 18: the title; 17: its tagline
-    slot(18, 0, -70, 620, 110, {0.5f, 1}, Json::array({labelC("HOUSECAT", 80, kCream, 4, true)}),
+    // Title and tagline stay narrow enough to clear the corner buttons on a 4:3 tablet.
+    slot(18, 0, -64, 400, 90, {0.5f, 1}, Json::array({labelC("HOUSECAT", 60, kCream, 4, true)}),
          Json::array(), true);
-    slot(17, 0, -150, 640, 44, {0.5f, 1}, Json::array(),
-         Json::array({b.text(slotPath(17), "Tagline", "tagline", 0, 0, 640, 44, 28, kCream, 4, false)}),
+    slot(17, 0, -140, 360, 40, {0.5f, 1}, Json::array(),
+         Json::array({b.text(slotPath(17), "Tagline", "tagline", 0, 0, 360, 40, 24, kCream, 4, false)}),
          true);
     // 24 more games, 25 the full game, 30 privacy, 26..28 community links (bottom left)
     slot(24, 190, 150, 300, 64, {0, 0}, Json::array(),
@@ -492,8 +494,9 @@ Json expandMenuUi(const Json& entry, std::string& error) {
                     false));
                 zamky[levelNo - 2] = path + "/Lock";
             }
-            Json soon = node("Soon", 0, 0, Json::array({rectT(kTileW, kTileH), image("#5a4a42cc")}),
-                             Json::array({b.text(path + "/Soon", "Text", "soon", 0, 0, 140, 40, 24)}), false);
+            Json soon =
+                node("Soon", 0, 0, Json::array({rectT(kTileW, kTileH), image("#5a4a42cc")}),
+                     Json::array({b.text(path + "/Soon", "Text", "soon", 0, -30, 140, 40, 24)}), false);
             c.push_back(soon);
             const char* tint = row.op == "chrismas" ? "#c84b4b"
                                : row.op == "a189"   ? kPlum

@@ -27,7 +27,28 @@ const UiLayout& UiSystem::relayout() {
 }
 
 UiDrawList UiSystem::drawList() {
-    return buildDrawList(relayout());
+    UiDrawList list = buildDrawList(relayout());
+    if (measure_) fitTexts(list);
+    return list;
+}
+
+void UiSystem::fitTexts(UiDrawList& list) const {
+    for (UiDrawItem& d : list.items) {
+        if (d.kind != UiDrawItem::Kind::Text || !d.source) continue;
+        const Label* l = d.source->getComponent<Label>();
+        if (!l || l->minFontSize <= 0 || l->minFontSize >= l->fontSize || !(d.fontSize > 0)) continue;
+        const float smallest =
+            d.fontSize * static_cast<float>(l->minFontSize) / static_cast<float>(l->fontSize);
+        // Width shrinks in proportion to the size; wrapped text may re-break, so a few rounds.
+        for (int round = 0; round < 4 && d.fontSize > smallest; ++round) {
+            const Vec2 size = measure_(*l, d.fontSize, d.wrap ? d.rect.width : 0.0f);
+            const float k = std::min(size.x > 0 ? d.rect.width / size.x : 1.0f,
+                                     size.y > 0 ? d.rect.height / size.y : 1.0f);
+            if (!(k < 1.0f)) break;
+            d.fontSize = std::max(smallest, d.fontSize * k * (round == 0 ? 1.0f : 0.96f));
+            d.outline = l->outline ? std::max(1.0f, d.fontSize * 0.07f) : 0.0f;
+        }
+    }
 }
 
 namespace {

@@ -37,6 +37,7 @@ class UiSystem : public Subsystem {
     const UiLayout& layout() const { return layout_; }
     const UiLayout& relayout();
     // What the UI looks like now (lays out again first, so changes made this frame show).
+    // With a text measure, labels with a minimum font size are shrunk to fit their boxes.
     UiDrawList drawList();
 
     // The element a pointer at `pos` lands on and the control that handles it (null when
@@ -79,6 +80,7 @@ class UiSystem : public Subsystem {
     void dragSlider(Slider& s, Vec2 pos) const;
     void dragJoystick(Pointer& p, Vec2 pos);
     void routeKeys();
+    void fitTexts(UiDrawList& list) const;
     void updateHover();
 
     Engine& engine_;

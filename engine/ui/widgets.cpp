@@ -52,6 +52,7 @@ void RectTransform::reflect(TypeBuilder<RectTransform>& t) {
 void Label::reflect(TypeBuilder<Label>& t) {
     t.field("text", &Label::text)
         .field("fontSize", &Label::fontSize)
+        .field("minFontSize", &Label::minFontSize)
         .field("color", &Label::color)
         .field("alignment", &Label::alignment)
         .field("wrap", &Label::wrap)

@@ -40,6 +40,9 @@ class Label : public Component {
   public:
     std::string text;
     int fontSize = 28;
+    // Above 0: a text too long for its box is drawn smaller, down to this size, so that it
+    // fits (translations differ in length by half).
+    int minFontSize = 0;
     Color color{1, 1, 1, 1};
     int alignment = 4;  // TextAlign
     bool wrap = false;
