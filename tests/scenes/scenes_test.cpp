@@ -602,6 +602,49 @@ TEST_F(FirstHouse, TheMenuSetsTheMusicAndStartsLevelOneWithTheCommittedCat) {
     EXPECT_EQ(profileInt(p, "single"), 1);
 }
 
+TEST_F(FirstHouse, TheShopSellsAHatASkinAndAHouseRefusesTooFewCoinsAndTheLevelWearsWhatWasBought) {
+    setProfile({{"ad", 0}, {"single", 1}, {"language", 10}, {"langOkno", 0}, {"coins", 7900}});
+    const fs::path dumpFile = dir / "dump.json";
+    RunResult r =
+        housecat({"--headless", "--scene", "menu", "--replay", (kReplays / "menu_shop.txt").string(),
+                  "--profile", profile.string(), "--dump", dumpFile.string()},
+                 dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    Json d = Json::parse(readFile(dumpFile), nullptr, false);
+    ASSERT_TRUE(d.is_object());
+    Json p = profileDump();
+    // Hat 2 (500), skin 2 of the first type (2000) and house 1 (5000) owned and committed; the
+    // last hat was refused, so 400 coins stay.
+    EXPECT_EQ(profileInt(p, "cepice2"), 1);
+    EXPECT_EQ(profileInt(p, "cepice"), 2);
+    EXPECT_EQ(profileInt(p, "2"), 1);
+    EXPECT_EQ(profileInt(p, "skin"), 2);
+    EXPECT_EQ(profileInt(p, "domecek1"), 1);
+    EXPECT_EQ(profileInt(p, "domecek"), 1);
+    EXPECT_EQ(profileInt(p, "cepice3"), 0) << "the refused hat";
+    EXPECT_EQ(profileInt(p, "coins"), 400);
+    EXPECT_EQ((*object(d, "MenuUI/NotEnough"))["active"], true);
+    EXPECT_EQ((*label(d, "MenuUI/NotEnough/Text/EN"))["text"], "Not enough coins!");
+    EXPECT_EQ((*label(d, "MenuUI/NotEnough/Text/EN"))["active"], true);
+    EXPECT_EQ((*label(d, "MenuUI/Coins/CoinLabel/EN"))["text"], "COINS: 400");
+
+    // The next level: the cat wears the bought hat and skin.
+    const fs::path replay = dir / "to_level.txt";
+    std::ofstream(replay) << "wait 0.5\nclick MenuUI/DataWindow/Card/Allow\nclick MenuUI/Slot5/Play\n"
+                             "click MenuUI/LevelWindow/Card/Pages/Page0/1/Play\nwait 2\n";
+    r = housecat({"--headless", "--scene", "menu", "--replay", replay.string(), "--profile", profile.string(),
+                  "--dump", dumpFile.string()},
+                 dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    d = Json::parse(readFile(dumpFile), nullptr, false);
+    ASSERT_TRUE(d.is_object());
+    EXPECT_EQ(d["scene"], "dum1");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ((*object(d, "Cat/Kocka/body/head/hat_" + std::to_string(i)))["active"], i == 2) << i;
+    EXPECT_EQ((*fields(d, "Cat/Kocka", "MeshRenderer"))["material"]["mainTexture"], "skin1_2");
+    EXPECT_EQ(profileInt(profileDump(), "coins"), 400);
+}
+
 TEST_F(FirstHouse, FinishingTheFirstHouseOpensLevelTwoAndShowsItsStarsInTheMenu) {
     // "ad" marks the first run as done, so the menu keeps the level keys the run writes.
     setProfile({{"ad", 0}, {"single", 1}, {"language", 0}, {"coins", 100}, {"level1", 0}, {"level2", 4}});
