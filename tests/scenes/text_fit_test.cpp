@@ -49,23 +49,24 @@ struct MenuState {
 TEST(TextFit, EveryMenuTextFitsItsBoxInEveryLanguage) {
     test::MenuScene s("English");
     ASSERT_TRUE(s.ok);
-    // The first start shows the data-collection window over the main screen.
     for (int set = 0; set < content::menu::kSetCount; ++set) {
         const std::string lang = content::menu::kSetNames[set];
         s.call(std::string(content::menu::kLanguageButtonOps[set]));
         s.frames(2);
         ASSERT_EQ(Prefs::getInt(game::keys::kLanguage), set);
         if (set == 0) {
-            // The daily gift greets the first visit; the player closes it.
+            // The first start asks about data collection, then the daily gift greets the visit;
+            // the player answers and closes it.
+            ASSERT_TRUE(s.active("MenuUI/DataWindow"));
+            checkAllScreens(s.e(), lang + " data window");
+            s.call("SbiratData");
+            s.frames(2);
             ASSERT_TRUE(s.active("AdMore/签到"));
             checkAllScreens(s.e(), lang + " daily gift");
             s.find("AdMore/签到/Card/Close")->getComponent<Button>()->pointerClick();
             s.frames(2);
             ASSERT_FALSE(s.active("AdMore/签到"));
-            checkAllScreens(s.e(), lang + " data window");
         }
-        if (s.active("MenuUI/DataWindow")) s.call("SbiratData");
-        s.frames(2);
 
         // Operations that move the camera take their time, and the menu ignores the next step
         // until the move is over, as it would a player's hurried tap.
