@@ -216,6 +216,10 @@ Json makeDump(Engine& e) {
         o["active"] = g->activeInHierarchy();
         Vec3 p = g->position();
         o["position"] = {p.x, p.y, p.z};
+        // With the turn and the scale a dump places every collider: route planners read it.
+        Vec3 r = g->eulerAngles(), s = g->lossyScale();
+        o["rotation"] = {r.x, r.y, r.z};
+        o["scale"] = {s.x, s.y, s.z};
         Json comps = Json::array();
         for (auto& c : g->components()) {
             if (!c->type()) continue;
