@@ -497,6 +497,8 @@ class Planner:
                     break
             if not done:
                 self.log("  %-8s %-28s could not be done" % (kind, path))
+                with open(os.path.join(ROOT, "build", "house_route_%s_stuck.txt" % self.scene), "w") as f:
+                    f.write(r.text())
                 failed.add(path)
         r.raw("frames 5", "expect %s kockaskript konec true" % CAT)
         return r
@@ -514,4 +516,6 @@ def finish_house(scene, replay_path, log=print):
 
 
 if __name__ == "__main__":
-    finish_house(sys.argv[1], sys.argv[2])
+    # python3 content/levels/route_planner.py SCENE... writes tests/levels/SCENE_all_quests.txt
+    for name in sys.argv[1:]:
+        finish_house(name, os.path.join(ROOT, "tests", "levels", name + "_all_quests.txt"))
