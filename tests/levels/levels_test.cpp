@@ -52,6 +52,7 @@ const LevelRun kRuns[] = {
     {"_dum1", "_dum1_all_quests.txt", kHouseQuests},
     {"_dum2", "_dum2_all_quests.txt", kHouseQuests},
     {"_dum4", "_dum4_all_quests.txt", kHouseQuests},
+    {"_dum5", "_dum5_all_quests.txt", kHouseQuests},
     {"kancelare",
      "kancelare_all_quests.txt",
      {{"Cooler", 5}, {"pavouci", 8}, {"monitor", 10}, {"kopirka", 3}, {"armchair", 4}, {"sklad", 2}},
