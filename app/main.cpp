@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     cli.add_option("--fixed-dt", o.fixedDt, "Frame time in seconds for headless runs (default 1/60)")
         ->check(number(1e-4, 1.0, false, "seconds"));
     cli.add_option("--seed", o.seed, "Seed of the random generator")->check(checkSeed);
-    cli.add_option("--replay", o.replay, "Replay script to play")->check(CLI::ExistingFile);
+    auto* replay = cli.add_option("--replay", o.replay, "Replay script to play")->check(CLI::ExistingFile);
     cli.add_option("--dump", o.dump, "Write a JSON dump at the end (path, or - for stdout)");
     cli.add_option("--profile", o.profile, "Player profile file");
     cli.add_option("--system-language", o.systemLanguage, "Pretend the system language is NAME");
@@ -54,6 +54,12 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", o.screenshot,
                    "Write a PNG screenshot at the end of a windowed run (after --seconds, default 1)");
     cli.add_flag("--verbose,-v", o.verbose, "Echo the whole log to stderr");
+    auto* autoplay = cli.add_flag("--autoplay", o.autoplay,
+                                  "The game plays the level by itself to its end panel (--seconds: the time "
+                                  "limit, default 300 simulated)")
+                         ->excludes(replay);
+    cli.add_option("--record", o.record, "With --autoplay: write what it pressed as a replay file")
+        ->needs(autoplay);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -316,6 +316,7 @@ int writeDump(Engine& e, const std::string& dest) {
 }
 
 int runHeadless(const RunOptions& o) {
+    if (o.autoplay) return runAutoplay(o);
     log::setEcho(o.verbose ? log::Level::Info : log::Level::Warning);
     std::vector<ReplayCommand> commands;
     if (std::string err; !o.replay.empty() && !loadReplay(o.replay, commands, err)) {

@@ -28,6 +28,8 @@ struct RunOptions {
     std::filesystem::path content;
     std::string screenshot;  // windowed scripted capture
     bool verbose = false;
+    bool autoplay = false;         // the bot plays the level
+    std::filesystem::path record;  // autoplay: write what it pressed as a replay
 };
 
 enum ExitCode { kOk = 0, kFailed = 1, kBadArguments = 2, kContentError = 3 };
@@ -97,5 +99,8 @@ Json makeDump(Engine& e);
 std::filesystem::path contentDir(const RunOptions& o);
 
 int runHeadless(const RunOptions& o);
+// --autoplay without a window: plays the first scene to its end panel or the time limit,
+// prints the report and writes the dump (with the report) and the recorded replay.
+int runAutoplay(const RunOptions& o);
 
 }  // namespace hc::app

@@ -1,0 +1,952 @@
+#include "game/gameplay/autoplay.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "engine/core/input.hpp"
+#include "engine/core/log.hpp"
+#include "engine/nav/nav_physics.hpp"
+#include "engine/physics/physics_components.hpp"
+#include "game/gameplay/contact_rules.hpp"
+#include "game/gameplay/kockaskript.hpp"
+
+namespace hc::game {
+
+using Kind = Autoplay::Kind;
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr float kWalk = 0.6f;  // stick for a steady walk: no run builds up, mice do not notice
+constexpr float kRun = 1.0f;
+constexpr float kActionSeconds = 5.4f;  // a scratch or an open, and the view coming back
+constexpr float kTaskSeconds = 40.0f;   // longest try at one target before leaving it for later
+constexpr int kRounds = 3;              // passes over targets left for later
+
+bool startsWith(std::string_view s, std::string_view p) {
+    return s.substr(0, p.size()) == p;
+}
+
+float horizontal(glm::vec3 a, glm::vec3 b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+glm::vec3 flat(glm::vec3 v) {
+    v.y = 0;
+    const float l = glm::length(v);
+    return l > 1e-5f ? v / l : glm::vec3(0, 0, 1);
+}
+
+float wrap(float deg) {
+    while (deg > 180) deg -= 360;
+    while (deg < -180) deg += 360;
+    return deg;
+}
+
+float yawOf(glm::vec3 dir) {
+    return std::atan2(dir.x, dir.z) * 180.0f / kPi;
+}
+
+bool boolField(const Component& c, const char* name) {
+    const FieldInfo* f = c.type() ? c.type()->findField(name) : nullptr;
+    if (!f) return false;
+    const Json v = f->write(c);
+    return v.is_boolean() && v.get<bool>();
+}
+
+bool hasSolidCollider(const GameObject& g) {
+    for (Collider* c : g.getComponents<Collider>())
+        if (!c->isTrigger && c->enabled()) return true;
+    return false;
+}
+
+bool isArmchairName(std::string_view n) {
+    return startsWith(n, "arm") || startsWith(n, "couch") || startsWith(n, "chair") ||
+           startsWith(n, "PREF_chair_03");
+}
+
+bool isSlideName(std::string_view n) {
+    return slideSpec(n) != nullptr;
+}
+
+// What marks a scene object as a target of a quest, and how it is done.
+struct TargetRule {
+    Quest quest;
+    Kind kind;
+    bool (*match)(const GameObject&);
+};
+
+const TargetRule kRules[] = {
+    {Quest::Koberce, Kind::Scratch, [](const GameObject& g) { return startsWith(g.name(), "carpet"); }},
+    {Quest::Armchair, Kind::ScratchBeside,
+     [](const GameObject& g) { return isArmchairName(g.name()) && hasSolidCollider(g); }},
+    {Quest::Mysi, Kind::Chase, [](const GameObject& g) { return startsWith(g.name(), "GIANT"); }},
+    {Quest::Vases, Kind::KnockOff,
+     [](const GameObject& g) {
+         const Component* d = g.getComponent("Destructible");
+         return d && d->enabled() && boolField(*d, "Vaza");
+     }},
+    {Quest::Food, Kind::Walk, [](const GameObject& g) { return g.tag() == "meal"; }},
+    {Quest::Food, Kind::KnockOff,
+     [](const GameObject& g) {
+         const Component* d = g.getComponent("Destructible");
+         return d && d->enabled() && boolField(*d, "ukol") && !boolField(*d, "Vaza");
+     }},
+    {Quest::BallSlide, Kind::Slide,
+     [](const GameObject& g) { return g.tag() == "Skluzavka" && isSlideName(g.name()); }},
+    {Quest::Pop, Kind::Walk,
+     [](const GameObject& g) { return g.tag() == "Balonek" && g.name() == "Balonek"; }},
+    {Quest::Ride, Kind::Carousel, [](const GameObject& g) { return g.tag() == "Kolotoc"; }},
+    {Quest::Trampoline, Kind::Walk, [](const GameObject& g) { return g.name() == "Arch27_066_21"; }},
+    {Quest::BallPool, Kind::PushInto,
+     [](const GameObject& g) { return g.tag() == "Ball" && g.getComponent("Kickable") != nullptr; }},
+};
+
+const char* kindName(Kind k) {
+    switch (k) {
+        case Kind::Walk:
+            return "walk to";
+        case Kind::Scratch:
+            return "scratch";
+        case Kind::ScratchBeside:
+            return "scratch";
+        case Kind::Chase:
+            return "catch";
+        case Kind::KnockOff:
+            return "knock off";
+        case Kind::Slide:
+            return "ride";
+        case Kind::PushInto:
+            return "push in";
+        case Kind::Carousel:
+            return "ride";
+    }
+    return "?";
+}
+
+}  // namespace
+
+// ---- the hands ----
+
+void BotHands::flush() {
+    if (pending_ > 0) lines_.push_back(fmt::format("frames {}", pending_));
+    pending_ = 0;
+}
+
+void BotHands::axis(const std::string& name, float value) {
+    float& last = name == "Horizontal" ? horizontal_ : vertical_;
+    if (value == last) return;
+    last = value;
+    Input::setAxis(name, value);
+    flush();
+    // Nine significant digits bring the same float back when the replay reads it.
+    lines_.push_back(fmt::format("axis {} {:.9g}", name, value));
+}
+
+void BotHands::press(GameObject& button) {
+    button.sendMessage("pointerDown");
+    flush();
+    lines_.push_back("press " + button.path());
+}
+
+void BotHands::release(GameObject& button) {
+    button.sendMessage("pointerUp");
+    flush();
+    lines_.push_back("release " + button.path());
+}
+
+void BotHands::click(GameObject& button) {
+    button.sendMessage("pointerClick");
+    flush();
+    lines_.push_back("click " + button.path());
+}
+
+void BotHands::say(const std::string& comment) {
+    flush();
+    lines_.push_back("# " + comment);
+}
+
+std::string BotHands::script() const {
+    std::string out;
+    for (const std::string& l : lines_) out += l + "\n";
+    if (pending_ > 0) out += fmt::format("frames {}\n", pending_);
+    return out;
+}
+
+// ---- the task ----
+
+struct Autoplay::Task {
+    Ref<GameObject> object;
+    Quest quest{};
+    Kind kind{};
+    std::string label;
+    glm::vec3 goal{0.0f};    // where to stand
+    glm::vec3 dir{0, 0, 1};  // which way to face there
+    float surface = 0;       // height of the shelf a knock-off target stands on
+    int startCount = 0;      // the quest's counter when the task began
+    enum class Phase { Go, Face, Act, Busy, Back } phase = Phase::Go;
+    float phaseTime = 0;
+    float time = 0;
+    bool boarded = false;
+};
+
+Autoplay::Autoplay(Engine& engine, const AutoplayOptions& options)
+    : engine_(engine), options_(options), rng_(options.seed) {}
+
+Autoplay::~Autoplay() = default;
+
+bool Autoplay::findCat() {
+    if (catRef_) return true;
+    cat_ = nullptr;
+    for (GameObject* g : engine_.findGameObjectsWithTag("Player"))
+        if (auto* k = g->getComponent<kockaskript>()) {
+            cat_ = k;
+            catRef_ = g;
+            break;
+        }
+    if (!cat_) return false;
+    scene_ = engine_.activeScene().name;
+    kind_ = sceneKindOf(scene_);
+    jumpButton_ = engine_.find("HUD/Controls/Jump/JumpButton");
+    return true;
+}
+
+void Autoplay::buildGrid() {
+    nav::SceneProbe probe;
+    const nav::Bounds b = nav::sceneBounds(engine_);
+    nav::Settings s;
+    if (CharacterController* cc = cat_->controller.get()) {
+        s.agentRadius = cc->radius;
+        s.agentHeight = std::max(cc->height, 0.3f);
+        s.stepHeight = std::max(cc->stepOffset, 0.05f) + 0.02f;
+        s.maxSlope = std::max(cc->slopeLimit, 30.0f) - 5.0f;
+    }
+    grid_.build(probe, b, s);
+    gridBuilt_ = true;
+    log::info("autoplay: {}: navigation {}", scene_, grid_.summary());
+}
+
+glm::vec3 Autoplay::feet() const {
+    CharacterController* cc = cat_->controller.get();
+    GameObject* body = cc ? cc->gameObject() : catRef_.get();
+    return body->position();
+}
+
+float Autoplay::yaw() const {
+    return yawOf(catRef_->forward());
+}
+
+int Autoplay::questCounter(Quest q) const {
+    return cat_->*(questSpec(q).counter);
+}
+
+bool Autoplay::questDone(Quest q) const {
+    return cat_->*(questSpec(q).done);
+}
+
+bool Autoplay::finished() const {
+    return cat_ && catRef_ && cat_->konec;
+}
+
+std::vector<Autoplay::Candidate> Autoplay::candidates() const {
+    std::vector<Candidate> out;
+    std::vector<Quest> open;
+    for (Quest q : boardQuests(kind_))
+        if (!questDone(q)) open.push_back(q);
+    if (open.empty()) return out;
+    engine_.forEachObject(
+        [&](GameObject* g) {
+            for (const TargetRule& r : kRules) {
+                if (std::find(open.begin(), open.end(), r.quest) == open.end()) continue;
+                if (!r.match(*g)) continue;
+                if (std::find(skipped_.begin(), skipped_.end(), reinterpret_cast<std::uintptr_t>(g)) !=
+                    skipped_.end())
+                    continue;
+                // Knocking off is for things still standing on furniture (not on the floor,
+                // and not wedged somewhere it cannot be pushed from).
+                if (r.kind == Kind::KnockOff && !onShelf(*g)) continue;
+                out.push_back({g, r.quest, r.kind});
+                break;
+            }
+        },
+        false);
+    return out;
+}
+
+bool Autoplay::onShelf(const GameObject& g) const {
+    const glm::vec3 p = g.position();
+    if (p.y < 0.3f) return false;
+    for (float h : grid_.heightsAt(p.x, p.z))
+        if (h > 0.2f && h <= p.y + 0.1f && p.y - h < 0.15f) return true;
+    const std::uint32_t n = grid_.nearest(p, 0.4f);
+    return n != nav::kNoNode && grid_.node(n).position.y > 0.2f &&
+           std::abs(grid_.node(n).position.y - p.y) < 0.15f;
+}
+
+bool Autoplay::stillOpen(const Task& t) const {
+    GameObject* g = t.object.get();
+    if (!g || !g->activeInHierarchy() || questDone(t.quest)) return false;
+    for (const TargetRule& r : kRules)
+        if (r.quest == t.quest && r.kind == t.kind) return r.match(*g);
+    return false;
+}
+
+bool Autoplay::planApproach(Task& t) {
+    GameObject* g = t.object.get();
+    const glm::vec3 p = g->position();
+    const glm::vec3 at = feet();
+    switch (t.kind) {
+        case Kind::Walk:
+        case Kind::Scratch:
+        case Kind::Chase: {
+            const std::uint32_t n = grid_.nearest(p, 0.9f);
+            if (n == nav::kNoNode) return false;
+            t.goal = grid_.node(n).position;
+            return true;
+        }
+        case Kind::ScratchBeside: {
+            // The side of the chair nearest the cat.
+            const std::uint32_t n = grid_.nearest(p + flat(at - p) * 0.3f, 1.2f);
+            if (n == nav::kNoNode) return false;
+            t.goal = grid_.node(n).position;
+            t.dir = flat(p - t.goal);
+            return true;
+        }
+        case Kind::KnockOff: {
+            // The shelf under it, and the nearest edge to push it over.
+            float surface = -1e9f;
+            for (float h : grid_.heightsAt(p.x, p.z))
+                if (h <= p.y + 0.1f && h > surface) surface = h;
+            if (surface < 0.2f) {
+                // Its own column may be unmarked (the thing itself was no obstacle): look round it.
+                const std::uint32_t n = grid_.nearest(p, 0.4f);
+                if (n == nav::kNoNode || grid_.node(n).position.y < 0.2f) return false;
+                surface = grid_.node(n).position.y;
+            }
+            t.surface = surface;
+            float best = std::numeric_limits<float>::infinity();
+            for (int i = 0; i < 16; ++i) {
+                const float a = i * kPi / 8;
+                const glm::vec3 d{std::sin(a), 0, std::cos(a)};
+                float edge = 0;
+                const float step = grid_.cell() * 0.5f;
+                while (edge < 2.0f) {
+                    bool on = false;
+                    for (float h : grid_.heightsAt(p.x + d.x * edge, p.z + d.z * edge))
+                        on = on || std::abs(h - surface) < 0.06f;
+                    if (!on) break;
+                    edge += step;
+                }
+                // Over the edge there must be open floor well below, not a wall or a gap behind.
+                bool drop = false;
+                for (float beyond : {0.25f, 0.4f}) {
+                    const glm::vec3 q = p + d * (edge + beyond);
+                    const std::uint32_t n = grid_.nearest({q.x, surface - 0.4f, q.z}, 0.15f);
+                    drop = drop || (n != nav::kNoNode && grid_.node(n).position.y < surface - 0.3f);
+                }
+                if (!drop) continue;
+                for (float back : {0.42f, 0.34f, 0.5f}) {
+                    const std::uint32_t n = grid_.at(p - d * back + glm::vec3(0, surface - p.y, 0), 0.06f);
+                    if (n == nav::kNoNode) continue;
+                    const float score = edge + 0.2f * back;
+                    if (score < best) {
+                        best = score;
+                        t.goal = grid_.node(n).position;
+                        t.dir = d;
+                    }
+                    break;
+                }
+            }
+            return std::isfinite(best);
+        }
+        case Kind::Slide: {
+            const glm::vec3 f = flat(g->forward());
+            const std::uint32_t n = grid_.nearest(p - f * 1.0f, 0.5f);
+            if (n == nav::kNoNode) return false;
+            t.goal = grid_.node(n).position;
+            t.dir = f;
+            return true;
+        }
+        case Kind::PushInto: {
+            // Towards the nearest water that counts.
+            float bestD = std::numeric_limits<float>::infinity();
+            glm::vec3 water{0.0f};
+            engine_.forEachObject(
+                [&](GameObject* w) {
+                    if (!w->getComponent("voda")) return;
+                    const float d = horizontal(w->position(), p);
+                    if (d < bestD) {
+                        bestD = d;
+                        water = w->position();
+                    }
+                },
+                false);
+            if (!std::isfinite(bestD)) return false;
+            // Straight at the water's nearest side: along the axis where the ball is beside it.
+            glm::vec3 toward = water - p;
+            toward.y = 0;
+            if (std::abs(toward.x) > std::abs(toward.z) * 3.0f)
+                toward.z = 0;
+            else
+                toward.x = 0;
+            t.dir = flat(toward);
+            const std::uint32_t n = grid_.nearest(p - t.dir * 0.6f, 0.35f);
+            if (n == nav::kNoNode) return false;
+            t.goal = grid_.node(n).position;
+            return true;
+        }
+        case Kind::Carousel: {
+            GameObject* seat = g->parent();
+            GameObject* hub = seat && seat->parent() ? seat->parent() : seat;
+            if (!hub) return false;
+            const glm::vec3 c = hub->position();
+            const float r = horizontal(p, c);
+            const std::uint32_t n = grid_.nearest(c + flat(at - c) * r, 0.5f);
+            if (n == nav::kNoNode) return false;
+            t.goal = grid_.node(n).position;
+            t.dir = flat(c - t.goal);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Autoplay::chooseTask() {
+    std::vector<Candidate> cs = candidates();
+    if (cs.empty()) {
+        if (!skipped_.empty() && round_ + 1 < kRounds) {
+            ++round_;
+            skipped_.clear();
+            hands_.say(fmt::format("another pass over the targets left for later ({})", round_ + 1));
+            cs = candidates();
+        }
+        if (cs.empty()) {
+            noMoreTargets_ = true;
+            return;
+        }
+    }
+    const std::uint32_t from = grid_.nearest(feet(), 1.5f);
+    const std::vector<float> cost = from == nav::kNoNode ? std::vector<float>() : grid_.costsFrom(from);
+    std::unique_ptr<Task> best;
+    float bestCost = std::numeric_limits<float>::infinity();
+    for (const Candidate& c : cs) {
+        auto t = std::make_unique<Task>();
+        t->object = c.object;
+        t->quest = c.quest;
+        t->kind = c.kind;
+        if (!planApproach(*t)) {
+            skipped_.push_back(reinterpret_cast<std::uintptr_t>(c.object));
+            skips_.push_back(
+                {clock_, c.object->position(),
+                 fmt::format("{} {}: no place to stand for it", kindName(c.kind), c.object->path())});
+            continue;
+        }
+        const std::uint32_t n = grid_.nearest(t->goal, 0.3f);
+        float k = n != nav::kNoNode && n < cost.size() ? cost[n] : std::numeric_limits<float>::infinity();
+        if (!std::isfinite(k)) {
+            skipped_.push_back(reinterpret_cast<std::uintptr_t>(c.object));
+            skips_.push_back({clock_, c.object->position(),
+                              fmt::format("{} {}: no way there from ({:.1f}, {:.1f}, {:.1f})",
+                                          kindName(c.kind), c.object->path(), feet().x, feet().y, feet().z)});
+            continue;
+        }
+        // Walk-over food last when there is more of it than needed: things to knock off count too.
+        if (c.kind == Kind::KnockOff && c.quest == Quest::Food) k += 6.0f;
+        if (k < bestCost) {
+            bestCost = k;
+            best = std::move(t);
+        }
+    }
+    if (!best) return;
+    best->label = fmt::format("{} {}", kindName(best->kind), best->object->path());
+    best->startCount = questCounter(best->quest);
+    log::info(
+        "autoplay: {} from ({:.2f}, {:.2f}, {:.2f}): stand at ({:.2f}, {:.2f}, {:.2f}), target at ({:.2f}, "
+        "{:.2f}, "
+        "{:.2f}), shelf {:.2f}",
+        best->label, feet().x, feet().y, feet().z, best->goal.x, best->goal.y, best->goal.z,
+        best->object->position().x, best->object->position().y, best->object->position().z, best->surface);
+    hands_.say(fmt::format("{} (quest {}, {}/{})", best->label, questSpec(best->quest).id,
+                           questCounter(best->quest), cat_->*(questSpec(best->quest).maximum)));
+    task_ = std::move(best);
+    follow_.clear();
+    replanTime_ = 0;
+    stuckCount_ = 0;
+    watchTime_ = 0;
+    watchFrom_ = feet();
+}
+
+void Autoplay::finishTask(bool done, const std::string& why) {
+    if (!task_) return;
+    if (done) {
+        done_.push_back(task_->label);
+    } else {
+        skipped_.push_back(reinterpret_cast<std::uintptr_t>(task_->object.get()));
+        skips_.push_back({clock_, feet(), task_->label + ": " + why});
+        hands_.say("left for later: " + why);
+    }
+    task_.reset();
+    follow_.clear();
+    stop();
+}
+
+// ---- the controls ----
+
+void Autoplay::stop() {
+    hands_.axis("Horizontal", 0);
+    hands_.axis("Vertical", 0);
+}
+
+void Autoplay::steer(glm::vec3 aim, float speed, float dt) {
+    const glm::vec3 at = feet();
+    const float want = yawOf(aim - at);
+    const float diff = wrap(want - yaw());
+    const float run = std::clamp((cat_->speedCoefficient - 1.0f) / 1.7f, 0.0f, 1.0f);
+    const float rate = std::max(cat_->turnSpeed * (1.0f - 0.25f * run), 1.0f);
+    float h = dt > 0 ? diff / (rate * dt) : 0;
+    h = std::clamp(h, -1.0f, 1.0f);
+    if (std::abs(h) < 0.02f) h = 0;
+    float v = speed;
+    const float a = std::abs(diff);
+    if (a > 55)
+        v = 0;
+    else if (a > 20)
+        v = std::min(speed, 0.35f);
+    hands_.axis("Horizontal", std::round(h * 1000) / 1000);
+    hands_.axis("Vertical", v);
+}
+
+bool Autoplay::face(glm::vec3 dir, float dt, float tolerance) {
+    const float diff = wrap(yawOf(dir) - yaw());
+    if (std::abs(diff) <= tolerance) {
+        hands_.axis("Horizontal", 0);
+        return true;
+    }
+    const float rate = std::max(cat_->turnSpeed, 1.0f);
+    float h = dt > 0 ? std::clamp(diff / (rate * dt), -1.0f, 1.0f) : 0;
+    hands_.axis("Horizontal", std::round(h * 1000) / 1000);
+    hands_.axis("Vertical", 0);
+    return false;
+}
+
+void Autoplay::jump(int holdFrames) {
+    if (!jumpButton_) return;
+    hands_.axis("Vertical", 0);
+    hands_.axis("Horizontal", 0);
+    hands_.press(*jumpButton_);
+    holdFrames_ = std::max(holdFrames, 1);
+    airborne_ = false;
+    airTime_ = 0;
+}
+
+bool Autoplay::goTo(glm::vec3 goal, float dt, float speed) {
+    const glm::vec3 at = feet();
+    if (horizontal(at, goal) < 0.16f && std::abs(at.y - goal.y) < 0.3f) {
+        follow_.clear();
+        return true;
+    }
+    replanTime_ -= dt;
+    const bool offPath = follow_.active() && horizontal(follow_.update(at).aim, at) > 1.6f;
+    if (!follow_.active() || replanTime_ <= 0 || offPath) {
+        nav::Path p = grid_.findPath(at, goal, 1.5f);
+        if (!p.found()) {
+            // Straight at it: the grid may be wrong about a small gap.
+            steer(goal, kWalk, dt);
+            replanTime_ = 1.0f;
+            return false;
+        }
+        follow_.setPath(std::move(p));
+        replanTime_ = task_ && task_->kind == Kind::Chase ? 0.4f : 4.0f;
+    }
+    const nav::Steer s = follow_.update(at);
+    if (s.arrived) {
+        // The grid place is reached; close in on the goal itself.
+        steer(goal, kWalk * 0.7f, dt);
+        return horizontal(at, goal) < 0.25f;
+    }
+    if (s.kind == nav::LinkKind::Jump) {
+        const glm::vec3 d = s.aim - at;
+        if (!face(d, dt, 8.0f)) return false;
+        const float rise = std::max(s.aim.y - at.y, 0.0f);
+        const float g = std::max(cat_->gravity * 1.2f, 1.0f);
+        const JumpConstants jc = jumpConstants(scene_);
+        const float across = horizontal(s.aim, at);
+        // High enough to clear the edge, long enough to get across.
+        float need = std::sqrt(2.0f * g * (rise + 0.3f));
+        need = std::max(need, across * g / (2.0f * 1.2f) + 0.5f);
+        const float charge = std::clamp((need - 6.0f - jc.base) / jc.gain, 0.0f, 1.0f);
+        jumpAim_ = s.aim;
+        jumpIsPathStep_ = true;
+        jump(static_cast<int>(std::ceil(charge / (1.2f * std::max(dt, 1e-3f)))));
+        return false;
+    }
+    float v = speed;
+    if (s.kind == nav::LinkKind::Drop) v = kWalk;
+    // Slow down on furniture, near the goal and where the path bends.
+    if (at.y > 0.25f || horizontal(at, goal) < 1.2f) v = std::min(v, kWalk);
+    steer(s.aim, v, dt);
+    if (s.kind == nav::LinkKind::Drop && std::abs(at.y - s.aim.y) < 0.12f) follow_.passJump();
+    return false;
+}
+
+void Autoplay::checkStuck(float dt) {
+    if (!task_ || task_->phase == Task::Phase::Busy) {
+        watchTime_ = 0;
+        watchFrom_ = feet();
+        return;
+    }
+    watchTime_ += dt;
+    if (watchTime_ < 1.5f) return;
+    const glm::vec3 at = feet();
+    const bool moving = cat_->kolotoc || cat_->skluzavka;
+    if (horizontal(at, watchFrom_) < 0.08f && !moving && task_->phase != Task::Phase::Busy &&
+        !(task_->kind == Kind::Carousel && task_->phase == Task::Phase::Act)) {
+        ++stuckCount_;
+        stuck_.push_back({clock_, at, task_->label});
+        hands_.say(fmt::format("stuck at ({:.2f}, {:.2f}, {:.2f})", at.x, at.y, at.z));
+        if (stuckCount_ >= 4) {
+            finishTask(false, fmt::format("stuck at ({:.1f}, {:.1f}, {:.1f})", at.x, at.y, at.z));
+        } else {
+            // Back off and turn aside, then try again by a new path.
+            recoverTime_ = 0.6f;
+            recoverTurn_ = std::uniform_int_distribution<int>(0, 1)(rng_) ? 1.0f : -1.0f;
+            follow_.clear();
+        }
+    }
+    watchTime_ = 0;
+    watchFrom_ = at;
+}
+
+void Autoplay::beforeFrame() {
+    const float dt = static_cast<float>(engine_.time().deltaTime > 0 ? engine_.time().deltaTime : 1.0 / 60.0);
+    if (!findCat()) return;
+    if (!catRef_ || finished()) {
+        if (catRef_) stop();
+        return;
+    }
+    if (!gridBuilt_) buildGrid();
+    clock_ += dt;
+
+    // A jump on its way: hold the charge, then steer through the air until landed.
+    if (holdFrames_ >= 0) {
+        if (holdFrames_ > 0) {
+            --holdFrames_;
+            if (holdFrames_ == 0 || cat_->skokkk) {
+                if (jumpButton_) hands_.release(*jumpButton_);
+                holdFrames_ = -1;
+                airborne_ = true;
+                airTime_ = 0;
+                hands_.axis("Vertical", kRun);
+            }
+        }
+        return;
+    }
+    if (airborne_) {
+        airTime_ += dt;
+        const glm::vec3 at = feet();
+        const glm::vec3 d = jumpAim_ - at;
+        if (horizontal(jumpAim_, at) > 0.1f) {
+            const float diff = wrap(yawOf(d) - yaw());
+            hands_.axis("Horizontal", std::round(std::clamp(diff / 180.0f * 3, -1.0f, 1.0f) * 1000) / 1000);
+            hands_.axis("Vertical", horizontal(jumpAim_, at) > 0.2f ? kRun : 0.3f);
+        } else {
+            hands_.axis("Vertical", 0);
+        }
+        if ((!cat_->skokk && airTime_ > 0.25f) || airTime_ > 3.0f) {
+            airborne_ = false;
+            if (jumpIsPathStep_) {
+                if (std::abs(at.y - jumpAim_.y) < 0.15f)
+                    follow_.passJump();
+                else
+                    follow_.clear();  // missed: a new way from where it landed
+            }
+            jumpIsPathStep_ = false;
+            stop();
+        }
+        return;
+    }
+    if (recoverTime_ > 0) {
+        recoverTime_ -= dt;
+        hands_.axis("Vertical", -kWalk);
+        hands_.axis("Horizontal", recoverTurn_);
+        if (recoverTime_ <= 0) {
+            stop();
+            if (stuckCount_ >= 2) {
+                // A hop gets over a lip the grid did not see.
+                jumpAim_ = feet() + catRef_->forward() * 0.5f;
+                jumpIsPathStep_ = false;
+                jump(6);
+            }
+        }
+        return;
+    }
+
+    if (task_ && !stillOpen(*task_) && task_->phase != Task::Phase::Busy &&
+        task_->phase != Task::Phase::Back) {
+        const bool counted = questCounter(task_->quest) != task_->startCount || questDone(task_->quest);
+        if (task_->kind == Kind::Carousel && cat_->kolotoc) {
+            // Counted while riding: get off first.
+            task_->phase = Task::Phase::Act;
+        } else {
+            finishTask(counted || !task_->object, "gone without counting");
+        }
+    }
+    if (!task_) {
+        if (noMoreTargets_) {
+            stop();
+            return;
+        }
+        chooseTask();
+        if (!task_) {
+            stop();
+            return;
+        }
+    }
+    task_->time += dt;
+    task_->phaseTime += dt;
+    if (task_->time > kTaskSeconds && task_->phase != Task::Phase::Busy) {
+        finishTask(false, fmt::format("no luck in {:.0f} s", kTaskSeconds));
+        return;
+    }
+    act(dt);
+    checkStuck(dt);
+}
+
+void Autoplay::act(float dt) {
+    Task& t = *task_;
+    GameObject* g = t.object.get();
+    const glm::vec3 at = feet();
+    auto setPhase = [&](Task::Phase p) {
+        t.phase = p;
+        t.phaseTime = 0;
+    };
+    switch (t.phase) {
+        case Task::Phase::Go: {
+            if (t.kind == Kind::Chase && g) {
+                // Close in on a mouse at a walk; it flees a running cat.
+                const glm::vec3 p = g->position();
+                if (horizontal(p, at) < 0.9f && std::abs(p.y - at.y) < 0.3f) {
+                    steer(p, kWalk, dt);
+                    return;
+                }
+                if (horizontal(p, t.goal) > 0.3f) {
+                    const std::uint32_t n = grid_.nearest(p, 0.9f);
+                    if (n != nav::kNoNode) t.goal = grid_.node(n).position;
+                }
+                goTo(t.goal, dt, horizontal(p, at) < 3.5f ? kWalk : kRun);
+                return;
+            }
+            if (goTo(t.goal, dt, kRun)) {
+                stop();
+                setPhase(Task::Phase::Face);
+            }
+            return;
+        }
+        case Task::Phase::Face: {
+            glm::vec3 dir = t.dir;
+            if (t.kind == Kind::Walk || t.kind == Kind::Scratch) dir = g ? flat(g->position() - at) : t.dir;
+            if (t.kind == Kind::Carousel) {
+                setPhase(Task::Phase::Act);
+                return;
+            }
+            if (face(dir, dt, t.kind == Kind::Slide ? 3.0f : 8.0f) || t.phaseTime > 3.0f)
+                setPhase(Task::Phase::Act);
+            return;
+        }
+        case Task::Phase::Act: {
+            switch (t.kind) {
+                case Kind::Walk:
+                case Kind::Chase:
+                    if (!g) return;
+                    steer(g->position(), kWalk * 0.8f, dt);
+                    if (t.phaseTime > 2.5f) setPhase(Task::Phase::Go);
+                    return;
+                case Kind::Scratch:
+                case Kind::ScratchBeside: {
+                    GameObject* button = cat_->ovladani.empty() ? nullptr : cat_->ovladani[0].get();
+                    const bool armed = (cat_->koberec || cat_->kreslo || cat_->kopirkaTrigger) && button &&
+                                       button->activeInHierarchy() && cat_->kolidujiciObjekt.get() == g;
+                    if (armed) {
+                        stop();
+                        hands_.click(*button);
+                        setPhase(Task::Phase::Busy);
+                        return;
+                    }
+                    if (g) steer(g->position(), 0.4f, dt);
+                    if (t.phaseTime > 2.5f) {
+                        // Step back out and come in again: the volume arms on entering.
+                        hands_.axis("Vertical", -kWalk);
+                        if (t.phaseTime > 3.2f) setPhase(Task::Phase::Go);
+                    }
+                    return;
+                }
+                case Kind::KnockOff: {
+                    if (!g) return;
+                    const glm::vec3 p = g->position();
+                    // Push through it along the chosen line; steer at a point beyond it.
+                    steer(p + t.dir * 1.5f, kWalk, dt);
+                    if (p.y < t.surface - 0.25f) {
+                        stop();
+                        setPhase(Task::Phase::Back);
+                    } else if (t.phaseTime > 3.5f) {
+                        planApproach(t);
+                        setPhase(Task::Phase::Go);
+                    }
+                    return;
+                }
+                case Kind::Slide:
+                    if (cat_->skluzavka) {
+                        stop();
+                        setPhase(Task::Phase::Busy);
+                        t.boarded = true;
+                        return;
+                    }
+                    hands_.axis("Horizontal", 0);
+                    hands_.axis("Vertical", kWalk);
+                    if (t.phaseTime > 3.0f) {
+                        planApproach(t);
+                        setPhase(Task::Phase::Go);
+                    }
+                    return;
+                case Kind::PushInto: {
+                    if (!g) return;
+                    steer(g->position() + t.dir * 1.0f, kWalk, dt);
+                    if (questCounter(t.quest) != t.startCount || g->position().y < -0.1f ||
+                        t.phaseTime > 3.0f) {
+                        stop();
+                        setPhase(Task::Phase::Back);
+                    }
+                    return;
+                }
+                case Kind::Carousel: {
+                    if (cat_->kolotoc && !t.boarded) {
+                        t.boarded = true;
+                        t.phaseTime = 0;
+                    }
+                    if (!cat_->kolotoc) {
+                        // Wait on the deck for a seat to come round; keep on the spot.
+                        if (horizontal(at, t.goal) > 0.35f && !t.boarded) {
+                            setPhase(Task::Phase::Go);
+                            return;
+                        }
+                        stop();
+                        if (t.boarded)
+                            finishTask(questCounter(t.quest) != t.startCount, "no ride counted");
+                        else if (t.phaseTime > 20.0f)
+                            finishTask(false, "no seat came by");
+                        return;
+                    }
+                    stop();
+                    if (t.phaseTime > 1.0f && !airborne_) {
+                        jumpAim_ = at + catRef_->forward() * 0.6f;
+                        jumpIsPathStep_ = false;
+                        jump(1);
+                        setPhase(Task::Phase::Back);
+                    }
+                    return;
+                }
+            }
+            return;
+        }
+        case Task::Phase::Busy: {
+            stop();
+            const bool riding = cat_->skluzavka;
+            if (t.kind == Kind::Slide ? (!riding && t.phaseTime > 0.3f) : t.phaseTime > kActionSeconds) {
+                const bool counted = questCounter(t.quest) != t.startCount;
+                if (t.kind == Kind::Slide) {
+                    finishTask(true, "");
+                    if (!counted) hands_.say("the ride carried no ball up");
+                } else {
+                    finishTask(counted || !stillOpen(t), "the action counted nothing");
+                }
+            }
+            return;
+        }
+        case Task::Phase::Back: {
+            // Off the edge of the pool or down after the carousel: a few steps back.
+            if (t.kind == Kind::PushInto) {
+                hands_.axis("Horizontal", 0);
+                hands_.axis("Vertical", t.phaseTime < 0.8f ? -kWalk : 0.0f);
+            } else {
+                stop();
+            }
+            if (t.phaseTime > 1.0f) {
+                GameObject* obj = t.object.get();
+                const bool counted =
+                    questCounter(t.quest) != t.startCount || !obj || !obj->activeInHierarchy();
+                if (t.kind == Kind::Carousel) {
+                    finishTask(counted, "no ride counted");
+                } else if (counted || t.kind == Kind::KnockOff) {
+                    finishTask(counted, "it fell but did not count");
+                } else if (t.phaseTime > 1.0f) {
+                    planApproach(t);
+                    setPhase(Task::Phase::Go);
+                }
+            }
+            return;
+        }
+    }
+}
+
+// ---- the report ----
+
+Json Autoplay::report(double wallSeconds) const {
+    Json r;
+    r["scene"] = scene_;
+    r["finished"] = finished();
+    r["seed"] = options_.seed;
+    r["simulatedSeconds"] = engine_.time().unscaledTime;
+    r["wallSeconds"] = wallSeconds;
+    r["score"] = cat_ && catRef_ ? cat_->skore : 0;
+    Json quests = Json::array();
+    if (cat_ && catRef_)
+        for (Quest q : boardQuests(kind_)) {
+            const QuestSpec& s = questSpec(q);
+            quests.push_back({{"quest", std::string(s.id)},
+                              {"count", cat_->*(s.counter)},
+                              {"of", cat_->*(s.maximum)},
+                              {"done", cat_->*(s.done)}});
+        }
+    r["quests"] = quests;
+    auto notes = [](const std::vector<Note>& ns) {
+        Json a = Json::array();
+        for (const Note& n : ns)
+            a.push_back({{"time", std::round(n.time * 100) / 100},
+                         {"at", {n.at.x, n.at.y, n.at.z}},
+                         {"what", n.what}});
+        return a;
+    };
+    r["stuck"] = notes(stuck_);
+    r["leftForLater"] = notes(skips_);
+    r["done"] = done_;
+    r["navigation"] = gridBuilt_ ? grid_.summary() : "";
+    return r;
+}
+
+std::string Autoplay::reportText(double wallSeconds) const {
+    const Json r = report(wallSeconds);
+    std::string out = fmt::format("autoplay {}: {} after {:.1f} s simulated, {:.1f} s wall; score {}\n",
+                                  scene_, finished() ? "FINISHED" : "NOT FINISHED",
+                                  r["simulatedSeconds"].get<double>(), wallSeconds, r["score"].get<int>());
+    for (const Json& q : r["quests"])
+        out +=
+            fmt::format("  {:<12} {:>3} / {:<3} {}\n", q["quest"].get<std::string>(), q["count"].get<int>(),
+                        q["of"].get<int>(), q["done"].get<bool>() ? "done" : "OPEN");
+    if (!finished()) {
+        // Why: what was left, and where the cat got stuck.
+        for (const Note& n : skips_) out += fmt::format("  left at {:.1f} s: {}\n", n.time, n.what);
+        for (const Note& n : stuck_)
+            out += fmt::format("  stuck at {:.1f} s at ({:.2f}, {:.2f}, {:.2f}) going to {}\n", n.time,
+                               n.at.x, n.at.y, n.at.z, n.what);
+        if (noMoreTargets_) out += "  nothing left to try for the open quests\n";
+    } else if (!stuck_.empty()) {
+        out += fmt::format("  got stuck {} times on the way (see the dump)\n", stuck_.size());
+    }
+    return out;
+}
+
+}  // namespace hc::game

@@ -1,0 +1,147 @@
+#pragma once
+// The autoplay player: plays the current level through the controls a player has (the
+// stick's axes, the HUD's jump and action buttons), from the open quests of the cat to the
+// end panel. It finds its way on a navigation grid built from the level's colliders, picks
+// the nearest open target, recovers when stuck, and writes everything it pressed as replay
+// lines. Deterministic: the same level, seed and frame time give the same run.
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.hpp"
+#include "engine/nav/nav_grid.hpp"
+#include "game/gameplay/quest_tables.hpp"
+
+namespace hc::game {
+
+class kockaskript;
+
+// The player's hands: each change of an axis or a button is applied at once and written
+// down as a replay line; frames in between become "frames N".
+class BotHands {
+  public:
+    void axis(const std::string& name, float value);
+    void press(GameObject& button);
+    void release(GameObject& button);
+    void click(GameObject& button);
+    void frameDone() { ++pending_; }
+    void say(const std::string& comment);
+    // The replay so far (ends with the frames run since the last change).
+    std::string script() const;
+
+  private:
+    void flush();
+    std::vector<std::string> lines_;
+    long pending_ = 0;
+    float horizontal_ = 0, vertical_ = 0;
+};
+
+struct AutoplayOptions {
+    std::uint64_t seed = 1;
+};
+
+class Autoplay {
+  public:
+    Autoplay(Engine& engine, const AutoplayOptions& options);
+    ~Autoplay();
+    Autoplay(const Autoplay&) = delete;
+    Autoplay& operator=(const Autoplay&) = delete;
+
+    // Looks at the level and works the controls for the coming frame.
+    void beforeFrame();
+    // The coming frame has run.
+    void afterFrame() { hands_.frameDone(); }
+
+    bool finished() const;  // the end panel is up
+    bool ready() const { return cat_ != nullptr; }
+    const BotHands& hands() const { return hands_; }
+
+    Json report(double wallSeconds) const;
+    std::string reportText(double wallSeconds) const;
+
+    // What the bot goes for, by quest (also the rows of the report).
+    enum class Kind : std::uint8_t {
+        Walk,
+        Scratch,
+        ScratchBeside,
+        Chase,
+        KnockOff,
+        Slide,
+        PushInto,
+        Carousel
+    };
+
+  private:
+    struct Task;
+    struct Candidate {
+        GameObject* object = nullptr;
+        Quest quest{};
+        Kind kind{};
+    };
+
+    bool findCat();
+    void buildGrid();
+    std::vector<Candidate> candidates() const;
+    bool stillOpen(const Task& t) const;
+    bool onShelf(const GameObject& g) const;
+    void chooseTask();
+    bool planApproach(Task& t);
+    void work(float dt);
+    bool goTo(glm::vec3 goal, float dt, float speed);  // true when there
+    void steer(glm::vec3 aim, float speed, float dt);
+    bool face(glm::vec3 dir, float dt, float tolerance = 6.0f);  // true when facing
+    void stop();
+    void jump(int holdFrames);
+    void act(float dt);
+    void finishTask(bool done, const std::string& why);
+    void checkStuck(float dt);
+    int questCounter(Quest q) const;
+    bool questDone(Quest q) const;
+    glm::vec3 feet() const;
+    float yaw() const;
+
+    Engine& engine_;
+    AutoplayOptions options_;
+    std::mt19937_64 rng_;
+    BotHands hands_;
+    kockaskript* cat_ = nullptr;
+    Ref<GameObject> catRef_;
+    GameObject* jumpButton_ = nullptr;
+    SceneKind kind_ = SceneKind::House;
+    std::string scene_;
+    nav::Grid grid_;
+    bool gridBuilt_ = false;
+    nav::Follower follow_;
+    std::unique_ptr<Task> task_;
+
+    // Jump in progress: frames left to hold the button, then airborne until landed.
+    int holdFrames_ = -1;
+    bool airborne_ = false;
+    float airTime_ = 0;
+    glm::vec3 jumpAim_{0.0f};
+    bool jumpIsPathStep_ = false;
+
+    // Stuck watch.
+    glm::vec3 watchFrom_{0.0f};
+    float watchTime_ = 0;
+    int stuckCount_ = 0;
+    float recoverTime_ = 0;
+    float recoverTurn_ = 0;
+
+    float clock_ = 0;
+    float replanTime_ = 0;
+    int round_ = 0;  // passes over the skipped targets
+    std::vector<std::uintptr_t> skipped_;
+    struct Note {
+        float time;
+        glm::vec3 at;
+        std::string what;
+    };
+    std::vector<Note> stuck_;
+    std::vector<Note> skips_;
+    std::vector<std::string> done_;
+    bool noMoreTargets_ = false;
+};
+
+}  // namespace hc::game

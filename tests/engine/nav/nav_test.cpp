@@ -1,0 +1,137 @@
+// The navigation grid on small rooms built from static boxes: what a cat can reach by
+// walking, by a jump and by dropping off an edge, and what it cannot.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "engine/nav/nav_grid.hpp"
+#include "engine/nav/nav_physics.hpp"
+
+namespace {
+using namespace hc;
+using nav::LinkKind;
+
+class Room : public ::testing::Test {
+  protected:
+    std::unique_ptr<physics::World> world = std::make_unique<physics::World>();
+    // A solid box by its centre and full size.
+    physics::BodyId box(glm::vec3 centre, glm::vec3 size,
+                        physics::BodyType type = physics::BodyType::Static) {
+        physics::BodyDesc d;
+        d.type = type;
+        d.pose.position = centre;
+        physics::BodyId id = world->createBody(d);
+        world->addShape(id, physics::ShapeDesc::box(size * 0.5f));
+        return id;
+    }
+    // A floor slab whose top is at `top`.
+    void floor(float x0, float x1, float z0, float z1, float top = 0.0f) {
+        box({(x0 + x1) / 2, top - 0.25f, (z0 + z1) / 2}, {x1 - x0, 0.5f, z1 - z0});
+    }
+    nav::Grid grid;
+    void build(float x0 = -3, float x1 = 3, float z0 = -3, float z1 = 3) {
+        nav::WorldProbe probe(*world);
+        nav::Bounds b{x0, z0, x1, z1, 4.0f, -1.0f};
+        grid.build(probe, b, nav::Settings{});
+    }
+    static bool uses(const nav::Path& p, LinkKind k) {
+        for (const auto& s : p.steps)
+            if (s.kind == k) return true;
+        return false;
+    }
+};
+
+TEST_F(Room, ShelfIsReachedOnlyByAJumpAndLeftByADrop) {
+    floor(-3, 3, -3, 3);
+    box({1.5f, 0.4f, 0}, {1.0f, 0.8f, 0.6f});   // a shelf 0.8 m high
+    box({-1.5f, 1.0f, 0}, {1.0f, 2.0f, 0.6f});  // a cupboard far too high to jump on
+    box({1.4f, 0.9f, 0.0f}, {0.1f, 0.2f, 0.1f}, physics::BodyType::Dynamic);  // a vase: not in the way
+    build();
+    const glm::vec3 start{0, 0, -2}, shelf{1.5f, 0.8f, 0}, cupboard{-1.5f, 2.0f, 0};
+    ASSERT_NE(grid.at(shelf, 0.05f), nav::kNoNode) << grid.summary();
+    const nav::Path up = grid.findPath(start, shelf);
+    ASSERT_TRUE(up.found());
+    EXPECT_NEAR(up.steps.back().position.y, 0.8f, 0.02f);
+    EXPECT_TRUE(uses(up, LinkKind::Jump));
+    const nav::Path down = grid.findPath(shelf, start);
+    ASSERT_TRUE(down.found());
+    EXPECT_TRUE(uses(down, LinkKind::Drop));
+    EXPECT_FALSE(uses(down, LinkKind::Jump));
+    // The cupboard's top is a place, but no link leads there.
+    const std::uint32_t top = grid.at(cupboard, 0.05f);
+    ASSERT_NE(top, nav::kNoNode);
+    EXPECT_FALSE(grid.findPath(grid.nearest(start), top).found());
+}
+
+TEST_F(Room, DoorwayOpenAndClosed) {
+    floor(-3, 3, -3, 3);
+    // A wall across the room at z = 0 with a 0.7 m doorway at x = 1.
+    box({-1.0f, 1.25f, 0}, {4.0f, 2.5f, 0.2f});
+    box({2.175f, 1.25f, 0}, {1.65f, 2.5f, 0.2f});
+    build();
+    const glm::vec3 a{-2, 0, -2}, b{-2, 0, 2};
+    const nav::Path open = grid.findPath(a, b);
+    ASSERT_TRUE(open.found());
+    EXPECT_FALSE(uses(open, LinkKind::Jump));
+    bool throughDoor = false;
+    for (const auto& s : open.steps)
+        if (std::abs(s.position.z) < 0.15f) throughDoor = std::abs(s.position.x - 1.0f) < 0.3f;
+    EXPECT_TRUE(throughDoor);
+
+    box({1.0f, 1.25f, 0}, {0.7f, 2.5f, 0.1f});  // the door shut
+    build();
+    EXPECT_FALSE(grid.findPath(a, b).found());
+}
+
+TEST_F(Room, GapsNarrowEnoughAreJumpedWiderOnesAreNot) {
+    struct Case {
+        float gap;
+        bool crossed;
+    };
+    for (const Case c : {Case{0.3f, true}, Case{0.5f, true}, Case{1.0f, false}}) {
+        SCOPED_TRACE(c.gap);
+        world = std::make_unique<physics::World>();
+        // Two platforms over a pit.
+        floor(-3, -c.gap / 2, -1, 1);
+        floor(c.gap / 2, 3, -1, 1);
+        build(-3, 3, -1, 1);
+        const nav::Path p = grid.findPath({-2, 0, 0}, {2, 0, 0});
+        EXPECT_EQ(p.found(), c.crossed) << grid.summary();
+        if (p.found()) {
+            EXPECT_TRUE(uses(p, LinkKind::Jump));
+        }
+    }
+}
+
+TEST_F(Room, FollowingAMovingTargetCatchesIt) {
+    floor(-4, 4, -4, 4);
+    box({0, 0.5f, 0}, {1.6f, 1.0f + 1.5f, 1.6f});  // a pillar to go round
+    build(-4, 4, -4, 4);
+    nav::Follower follow;
+    glm::vec3 agent{-3, 0, -3};
+    const float dt = 0.05f, speed = 1.2f;
+    bool caught = false;
+    for (int tick = 0; tick < 400 && !caught; ++tick) {
+        const float t = tick * dt;
+        // The target circles the pillar at half the agent's speed.
+        const float a = 0.6f / 2.5f * t;
+        const glm::vec3 target{2.5f * std::sin(a), 0, 2.5f * std::cos(a)};
+        if (tick % 5 == 0) {
+            nav::Path p = grid.findPath(agent, target);
+            ASSERT_TRUE(p.found()) << "at tick " << tick;
+            EXPECT_LT(glm::length(p.steps.back().position - target), 0.25f);
+            follow.setPath(std::move(p));
+        }
+        const nav::Steer s = follow.update(agent);
+        glm::vec3 d = s.aim - agent;
+        d.y = 0;
+        if (glm::length(d) > 1e-4f) agent += glm::normalize(d) * std::min(speed * dt, glm::length(d));
+        // Never through the pillar.
+        ASSERT_FALSE(std::abs(agent.x) < 0.8f && std::abs(agent.z) < 0.8f) << "at tick " << tick;
+        caught = glm::length(agent - target) < 0.3f;
+    }
+    EXPECT_TRUE(caught);
+}
+
+}  // namespace
