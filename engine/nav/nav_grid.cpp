@@ -57,6 +57,8 @@ void Grid::build(const Probe& probe, const Bounds& bounds, const Settings& setti
     nx_ = std::max(1, static_cast<std::int32_t>(std::ceil(w / cell_)));
     nz_ = std::max(1, static_cast<std::int32_t>(std::ceil(d / cell_)));
     columnStart_.assign(static_cast<std::size_t>(nx_) * nz_ + 1, 0);
+    spanStart_.assign(static_cast<std::size_t>(nx_) * nz_ + 1, 0);
+    solids_.clear();
     const float minUp = std::cos(glm::radians(settings.maxSlope));
     for (std::int32_t cz = 0; cz < nz_; ++cz)
         for (std::int32_t cx = 0; cx < nx_; ++cx) {
@@ -66,6 +68,8 @@ void Grid::build(const Probe& probe, const Bounds& bounds, const Settings& setti
             std::vector<Span> spans = probe.column(x, z, bounds.top, bounds.bottom);
             std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.top > b.top; });
             float last = std::numeric_limits<float>::infinity();
+            spanStart_[c] = static_cast<std::uint32_t>(solids_.size());
+            for (const Span& sp : spans) solids_.push_back({sp.bottom, sp.top});
             for (const Span& sp : spans) {
                 if (sp.upness < minUp || sp.top >= bounds.top) continue;
                 if (last - sp.top < kSameSurface) continue;
@@ -85,6 +89,7 @@ void Grid::build(const Probe& probe, const Bounds& bounds, const Settings& setti
             }
         }
     columnStart_.back() = static_cast<std::uint32_t>(nodes_.size());
+    spanStart_.back() = static_cast<std::uint32_t>(solids_.size());
     links_.assign(nodes_.size(), {});
     linkNeighbours();
     measureClearance();
@@ -110,14 +115,33 @@ void Grid::linkNeighbours() {
 }
 
 void Grid::measureClearance() {
-    // Distance over the walk links to the nearest node that misses a neighbour (an edge).
+    // Distance over the walk links to the nearest wall: a node missing a neighbour where that
+    // column holds something higher. An edge with a drop beyond it is no wall: a walker may
+    // stand right at a table's edge, but not with its side in a wall.
     std::vector<float> dist(nodes_.size(), std::numeric_limits<float>::infinity());
     using Item = std::pair<float, std::uint32_t>;
     std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
     for (std::uint32_t i = 0; i < nodes_.size(); ++i) {
-        int walks = 0;
-        for (const Link& l : links_[i]) walks += l.kind == LinkKind::Walk;
-        if (walks < 8) {
+        const Node& n = nodes_[i];
+        bool wall = false;
+        for (const auto& dir : kDirs) {
+            bool linked = false;
+            for (const Link& l : links_[i])
+                linked = linked || (l.kind == LinkKind::Walk && nodes_[l.to].cx == n.cx + dir[0] &&
+                                    nodes_[l.to].cz == n.cz + dir[1]);
+            if (linked) continue;
+            const std::int32_t c = columnIndex(n.cx + dir[0], n.cz + dir[1]);
+            if (c < 0) {
+                wall = true;
+                continue;
+            }
+            // Something solid beside it at the walker's height.
+            for (std::uint32_t k = spanStart_[c]; k < spanStart_[c + 1]; ++k)
+                if (solids_[k].second > n.position.y + settings_.stepHeight &&
+                    solids_[k].first < n.position.y + settings_.agentHeight)
+                    wall = true;
+        }
+        if (wall) {
             dist[i] = 0;
             open.push({0.0f, i});
         }
@@ -134,7 +158,7 @@ void Grid::measureClearance() {
             }
         }
     }
-    const float need = std::max(settings_.agentRadius - 0.5f * cell_, 0.5f * cell_ + 1e-3f);
+    const float need = std::max(settings_.agentRadius - 0.25f * cell_, 0.5f * cell_ + 1e-3f);
     for (std::uint32_t i = 0; i < nodes_.size(); ++i) {
         nodes_[i].clearance = dist[i] + 0.5f * cell_;
         nodes_[i].usable = nodes_[i].clearance >= need;
@@ -143,7 +167,7 @@ void Grid::measureClearance() {
 
 void Grid::linkJumpsAndDrops() {
     const Settings& s = settings_;
-    const float acrossReach = s.jumpAcross + 2.0f * s.agentRadius + cell_;
+    const float acrossReach = s.jumpAcross + 2.0f * (s.agentRadius + cell_);
     const float maxReach = std::max({kUpReach, kDropReach, acrossReach});
     // A jump needs a clear arc: straight up to above the higher side, then across to it.
     auto clearArc = [&](const Node& a, const Node& b) {
@@ -160,6 +184,7 @@ void Grid::linkJumpsAndDrops() {
             // Only from the last usable place before the edge in this direction.
             if (nodeNear(a.cx + dir[0], a.cz + dir[1], a.position.y, s.stepHeight, true) != kNoNode) continue;
             const float stepLen = cell_ * std::hypot(float(dir[0]), float(dir[1]));
+            bool pit = false;  // a column on the way with no floor at this level: a real gap
             for (int k = 1; k * stepLen <= maxReach + 1e-4f; ++k) {
                 const std::int32_t c = columnIndex(a.cx + dir[0] * k, a.cz + dir[1] * k);
                 if (c < 0) break;
@@ -179,7 +204,7 @@ void Grid::linkJumpsAndDrops() {
                     if (dy > s.stepHeight && dist <= kUpReach) {
                         found = j;
                         kind = LinkKind::Jump;
-                    } else if (std::abs(dy) <= s.stepHeight && k >= 2 && dist <= acrossReach) {
+                    } else if (std::abs(dy) <= s.stepHeight && pit && dist <= acrossReach) {
                         found = j;
                         kind = LinkKind::Jump;
                     } else if (dy < -s.stepHeight && -dy <= s.dropDown && dist <= kDropReach &&
@@ -198,6 +223,10 @@ void Grid::linkJumpsAndDrops() {
                     break;
                 }
                 if (stop) break;
+                // A narrow way on the level (a tight doorway) is not a gap to jump.
+                if (nodeNear(a.cx + dir[0] * k, a.cz + dir[1] * k, a.position.y, s.stepHeight, false) ==
+                    kNoNode)
+                    pit = true;
             }
         }
     }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hc::nav {
@@ -62,7 +63,7 @@ struct Link {
 struct Node {
     glm::vec3 position{0.0f};  // on the surface
     std::int32_t cx = 0, cz = 0;
-    float clearance = 0;  // metres to the nearest edge or wall on its own storey
+    float clearance = 0;  // metres to the nearest wall on its own storey (drops do not count)
     bool usable = false;  // clear enough to stand on
 };
 
@@ -128,6 +129,9 @@ class Grid {
     std::int32_t nx_ = 0, nz_ = 0;
     std::vector<Node> nodes_;
     std::vector<std::uint32_t> columnStart_;  // nodes of column c: [columnStart_[c], columnStart_[c + 1])
+    // The solids of each column (bottom, top): [spanStart_[c], spanStart_[c + 1]).
+    std::vector<std::uint32_t> spanStart_;
+    std::vector<std::pair<float, float>> solids_;
     std::vector<std::vector<Link>> links_;
 };
 

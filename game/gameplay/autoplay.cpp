@@ -223,7 +223,8 @@ void Autoplay::buildGrid() {
         s.agentRadius = cc->radius;
         s.agentHeight = std::max(cc->height, 0.3f);
         s.stepHeight = std::max(cc->stepOffset, 0.05f) + 0.02f;
-        s.maxSlope = std::max(cc->slopeLimit, 30.0f) - 5.0f;
+        // Steep ramps (a slide's chute) are for riding, not for walking up.
+        s.maxSlope = std::clamp(cc->slopeLimit - 5.0f, 25.0f, 40.0f);
     }
     grid_.build(probe, b, s);
     gridBuilt_ = true;
@@ -263,9 +264,9 @@ std::vector<Autoplay::Candidate> Autoplay::candidates() const {
             for (const TargetRule& r : kRules) {
                 if (std::find(open.begin(), open.end(), r.quest) == open.end()) continue;
                 if (!r.match(*g)) continue;
-                if (std::find(skipped_.begin(), skipped_.end(), reinterpret_cast<std::uintptr_t>(g)) !=
-                    skipped_.end())
-                    continue;
+                const auto id = reinterpret_cast<std::uintptr_t>(g);
+                if (std::find(skipped_.begin(), skipped_.end(), id) != skipped_.end()) continue;
+                if (std::count(used_.begin(), used_.end(), id) >= 2) continue;
                 // Knocking off is for things still standing on furniture (not on the floor,
                 // and not wedged somewhere it cannot be pushed from).
                 if (r.kind == Kind::KnockOff && !onShelf(*g)) continue;
@@ -858,8 +859,14 @@ void Autoplay::act(float dt) {
             if (t.kind == Kind::Slide ? (!riding && t.phaseTime > 0.3f) : t.phaseTime > kActionSeconds) {
                 const bool counted = questCounter(t.quest) != t.startCount;
                 if (t.kind == Kind::Slide) {
-                    finishTask(true, "");
+                    // A slide stays a slide: once it has carried a ball up (or twice failed to),
+                    // it is done with.
+                    const auto id = reinterpret_cast<std::uintptr_t>(t.object.get());
+                    const int tries = static_cast<int>(std::count(used_.begin(), used_.end(), id)) + 1;
+                    used_.push_back(id);
+                    if (counted && tries < 2) used_.push_back(id);
                     if (!counted) hands_.say("the ride carried no ball up");
+                    finishTask(true, "");
                 } else {
                     finishTask(counted || !stillOpen(t), "the action counted nothing");
                 }

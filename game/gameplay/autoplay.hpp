@@ -133,6 +133,7 @@ class Autoplay {
     float replanTime_ = 0;
     int round_ = 0;  // passes over the skipped targets
     std::vector<std::uintptr_t> skipped_;
+    std::vector<std::uintptr_t> used_;  // targets done with for good (twice listed) or tried once
     struct Note {
         float time;
         glm::vec3 at;

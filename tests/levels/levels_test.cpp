@@ -214,5 +214,84 @@ INSTANTIATE_TEST_SUITE_P(Runs, Level, ::testing::ValuesIn(kRuns),
                              return name;
                          });
 
+// ---- autoplay: the game's own player finishes the level from a fresh profile ----
+
+struct AutoplayRun {
+    const char* scene;
+    bool replayed;  // the run's recording is played back too and must reach the same end
+};
+
+const AutoplayRun kAutoplayRuns[] = {
+    {"dum1", true},
+    {"dum1MPZahrada", true},
+};
+
+void PrintTo(const AutoplayRun& r, std::ostream* os) {
+    *os << r.scene;
+}
+
+class Autoplayed : public ::testing::TestWithParam<AutoplayRun> {};
+
+TEST_P(Autoplayed, FinishesTheLevelAndItsRecordingPlaysBackToTheSameEnd) {
+    const AutoplayRun& run = GetParam();
+    const fs::path dir =
+        fs::temp_directory_path() / ("hc_autoplay_" + std::to_string(::getpid()) + "_" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string profile = (dir / "profile.db").string(), replay = (dir / "run.txt").string();
+    const std::string dumpFile = (dir / "dump.json").string();
+    std::string report;
+    const int status = housecat({"--headless", "--autoplay", "--scene", run.scene, "--profile", profile,
+                                 "--seed", "7", "--record", replay, "--dump", dumpFile},
+                                dir, &report);
+    // A level the bot cannot finish fails here with its report: quests left, where it got stuck.
+    ASSERT_EQ(status, 0) << report;
+    const Json d = Json::parse(readFile(dumpFile), nullptr, false);
+    ASSERT_FALSE(d.is_discarded());
+    EXPECT_EQ(d["autoplay"]["finished"], true) << report;
+    const Json* cat = catFields(d);
+    ASSERT_NE(cat, nullptr);
+    EXPECT_EQ((*cat)["konec"], true) << report;
+    // The board: every quest of the level's kind ticked, its counter at its maximum.
+    for (Quest q : boardQuests(sceneKindOf(run.scene))) {
+        const QuestSpec& spec = questSpec(q);
+        const Json* l = labelAt(d, "HUD/Board/Q" + std::to_string(spec.slot));
+        ASSERT_NE(l, nullptr) << spec.id;
+        const std::string text = (*l)["text"].get<std::string>();
+        EXPECT_TRUE(text.starts_with("\u2713 ")) << spec.id << ": " << text << "\n" << report;
+    }
+    EXPECT_TRUE(activeAt(d, "HUD/EndPanel"));
+    if (!run.replayed) return;
+
+    // Played back on a profile as the menu leaves it, the recording ends the same way.
+    const std::string profile2 = (dir / "replayed.db").string(), dump2 = (dir / "replayed.json").string();
+    ASSERT_EQ(housecat({"profile", "--profile", profile2, "set", "single", "int", "1"}, dir), 0);
+    ASSERT_EQ(housecat({"--headless", "--scene", run.scene, "--replay", replay, "--profile", profile2,
+                        "--seed", "7", "--dump", dump2},
+                       dir),
+              0);
+    const Json r = Json::parse(readFile(dump2), nullptr, false);
+    ASSERT_FALSE(r.is_discarded());
+    EXPECT_EQ(r["frames"], d["frames"]);
+    const Json* cat2 = catFields(r);
+    ASSERT_NE(cat2, nullptr);
+    EXPECT_EQ((*cat2)["konec"], true);
+    // Every counter, flag and number of the cat as the bot left it.
+    for (auto& [k, v] : cat->items())
+        if (v.is_number() || v.is_boolean()) {
+            EXPECT_EQ((*cat2)[k], v) << k;
+        }
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, Autoplayed, ::testing::ValuesIn(kAutoplayRuns),
+                         [](const ::testing::TestParamInfo<AutoplayRun>& row) {
+                             std::string name = row.param.scene;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+
 }  // namespace
 }  // namespace hc

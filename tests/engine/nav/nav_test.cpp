@@ -66,8 +66,8 @@ TEST_F(Room, ShelfIsReachedOnlyByAJumpAndLeftByADrop) {
 
 TEST_F(Room, DoorwayOpenAndClosed) {
     floor(-3, 3, -3, 3);
-    // A wall across the room at z = 0 with a 0.7 m doorway at x = 1.
-    box({-1.0f, 1.25f, 0}, {4.0f, 2.5f, 0.2f});
+    // A wall across the room at z = 0 with a 0.7 m doorway at x = 0.65 .. 1.35.
+    box({-1.175f, 1.25f, 0}, {3.65f, 2.5f, 0.2f});
     box({2.175f, 1.25f, 0}, {1.65f, 2.5f, 0.2f});
     build();
     const glm::vec3 a{-2, 0, -2}, b{-2, 0, 2};
@@ -80,6 +80,15 @@ TEST_F(Room, DoorwayOpenAndClosed) {
     EXPECT_TRUE(throughDoor);
 
     box({1.0f, 1.25f, 0}, {0.7f, 2.5f, 0.1f});  // the door shut
+    build();
+    EXPECT_FALSE(grid.findPath(a, b).found());
+
+    // Ajar: a gap narrower than the cat is neither walked nor jumped through.
+    world = std::make_unique<physics::World>();
+    floor(-3, 3, -3, 3);
+    box({-1.175f, 1.25f, 0}, {3.65f, 2.5f, 0.2f});
+    box({2.175f, 1.25f, 0}, {1.65f, 2.5f, 0.2f});
+    box({0.9f, 1.25f, 0}, {0.5f, 2.5f, 0.1f});
     build();
     EXPECT_FALSE(grid.findPath(a, b).found());
 }
