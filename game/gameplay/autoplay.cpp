@@ -11,6 +11,7 @@
 #include "engine/core/log.hpp"
 #include "engine/nav/nav_physics.hpp"
 #include "engine/physics/physics_components.hpp"
+#include "game/foundation/level_catalogue.hpp"
 #include "game/gameplay/contact_rules.hpp"
 #include "game/gameplay/kockaskript.hpp"
 
@@ -574,12 +575,12 @@ bool Autoplay::goTo(glm::vec3 goal, float dt, float speed) {
         if (!face(d, dt, 8.0f)) return false;
         const float rise = std::max(s.aim.y - at.y, 0.0f);
         const float g = std::max(cat_->gravity * 1.2f, 1.0f);
-        const JumpConstants jc = jumpConstants(scene_);
+        const KindConstants& jc = kindOfScene(scene_);
         const float across = horizontal(s.aim, at);
         // High enough to clear the edge, long enough to get across.
         float need = std::sqrt(2.0f * g * (rise + 0.3f));
         need = std::max(need, across * g / (2.0f * 1.2f) + 0.5f);
-        const float charge = std::clamp((need - 6.0f - jc.base) / jc.gain, 0.0f, 1.0f);
+        const float charge = std::clamp((need - 6.0f - jc.jumpBase) / jc.jumpGain, 0.0f, 1.0f);
         jumpAim_ = s.aim;
         jumpIsPathStep_ = true;
         jump(static_cast<int>(std::ceil(charge / (1.2f * std::max(dt, 1e-3f)))));
