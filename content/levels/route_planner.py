@@ -337,12 +337,21 @@ class Planner:
         if kind == "armchair":
             b = where
             out = []
+            # Up to the middle of a side, or along it towards either end when that is tight.
+            spots = []
             for (lx, lz) in [(0, 1), (0, -1), (1, 0), (-1, 0)]:
-                def scratch_chair(r, lx=lx, lz=lz):
-                    ex, ez = b.world(lx * (b.hx + CLEAR + 0.05), lz * (b.hz + CLEAR + 0.05))
-                    if not grid.free_at(ex, ez) or not self.walk_to(r, grid, ex, ez):
+                for along in (0.0, 0.5, -0.5, 0.8, -0.8):
+                    ax = lx * (b.hx + CLEAR + 0.04) + (0 if lx else along * b.hx)
+                    az = lz * (b.hz + CLEAR + 0.04) + (0 if lz else along * b.hz)
+                    ex, ez = b.world(ax, az)
+                    fx, fz = b.world(0 if lx else ax, 0 if lz else az)
+                    if grid.free_at(ex, ez):
+                        spots.append((ex, ez, fx, fz))
+            for (ex, ez, fx, fz) in spots[:6]:
+                def scratch_chair(r, ex=ex, ez=ez, fx=fx, fz=fz):
+                    if not self.walk_to(r, grid, ex, ez, 0.15):
                         return False
-                    r.face(b.cx, b.cz)
+                    r.face(fx, fz)
                     r.push(25)
                     r.scratch()
                     return True
@@ -383,8 +392,8 @@ class Planner:
                         if not grid.free_at(sx, sz) or not climb(r, sx, sz, fx, fz, 0):
                             return False
                         half = s.hx if dx else s.hz
-                        along = lx * dx if dx else lz * dz
-                        r.push(int((back + half - along + 0.2) / Route.STEP) + 30)
+                        # over the whole top and off its far edge, behind the vase
+                        r.push(int((back + 2 * half + 0.35) / Route.STEP) + 10)
                         r.stop()
                         r.raw("frames 30")
                         return True
