@@ -33,6 +33,7 @@ Engine::~Engine() {
     for (auto& r : routines_)
         if (r.h) r.h.destroy();
     routines_.clear();
+    subsystemCache_.clear();
     subsystems_.clear();
     if (g_current == this) g_current = previous_;
 }

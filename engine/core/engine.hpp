@@ -192,13 +192,21 @@ class Engine {
         auto p = std::make_unique<T>(std::forward<A>(a)...);
         T& ref = *p;
         subsystems_.push_back(std::move(p));
+        subsystemCache_.clear();
         return ref;
     }
+    // The first subsystem that is a T. Components ask for theirs many times a frame, so the
+    // answer (a miss included) is remembered per type until the next subsystem is added.
     template <class T>
     T* subsystem() const {
+        const void* key = &subsystemKey<T>;
+        for (const auto& [k, found] : subsystemCache_)
+            if (k == key) return static_cast<T*>(found);
+        T* found = nullptr;
         for (auto& s : subsystems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(s.get()))) break;
+        subsystemCache_.emplace_back(key, found);
+        return found;
     }
     const std::vector<std::unique_ptr<Subsystem>>& subsystems() const { return subsystems_; }
 
@@ -285,6 +293,9 @@ class Engine {
     size_t messagesDropped_ = 0;
     bool floodLogged_ = false;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
+    template <class T>
+    static constexpr char subsystemKey = 0;  // its address names T
+    mutable std::vector<std::pair<const void*, void*>> subsystemCache_;
     uint64_t componentOrder_ = 0;
     bool quit_ = false;
     bool syncLoads_ = false;

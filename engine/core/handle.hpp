@@ -29,7 +29,11 @@ class HandleTable {
         Object* obj = nullptr;
         uint32_t gen = 1;
     };
-    static std::vector<Slot>& slots();
+    // Inline: every handle read goes through here.
+    static std::vector<Slot>& slots() {
+        static std::vector<Slot> s(1);  // slot 0 stays unused so a zeroed id is always null
+        return s;
+    }
     static std::vector<uint32_t>& freeList();
 };
 

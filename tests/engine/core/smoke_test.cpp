@@ -39,4 +39,22 @@ TEST(CoreSmoke, LifecycleAndInvoke) {
     ASSERT_GE(log.size(), 4u);
     EXPECT_EQ(log[0], ":awake");
 }
+struct Sounds : Subsystem {};
+struct Pictures : Subsystem {};
+struct FancyPictures : Pictures {};
+
+TEST(CoreSmoke, SubsystemsAreFoundByTypeAndAMissIsNotKept) {
+    Engine e;
+    EXPECT_EQ(e.subsystem<Pictures>(), nullptr);
+    Sounds& sounds = e.addSubsystem<Sounds>();
+    EXPECT_EQ(e.subsystem<Pictures>(), nullptr);
+    FancyPictures& fancy = e.addSubsystem<FancyPictures>();
+    // A base type finds the first subsystem of it; asking again gives the same one.
+    EXPECT_EQ(e.subsystem<Pictures>(), &fancy);
+    EXPECT_EQ(e.subsystem<Pictures>(), &fancy);
+    EXPECT_EQ(e.subsystem<FancyPictures>(), &fancy);
+    EXPECT_EQ(e.subsystem<Sounds>(), &sounds);
+    e.addSubsystem<Pictures>();
+    EXPECT_EQ(e.subsystem<Pictures>(), &fancy);
+}
 }  // namespace
