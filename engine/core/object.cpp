@@ -198,6 +198,10 @@ uint64_t GameObject::structureVersion() {
     return g_structureClock.load(std::memory_order_relaxed);
 }
 
+uint64_t GameObject::transformClock() {
+    return g_transformClock.load(std::memory_order_relaxed);
+}
+
 void GameObject::noteStructureChange() {
     g_structureClock.fetch_add(1, std::memory_order_relaxed);
 }

@@ -207,6 +207,8 @@ class GameObject : public Object {
     // "which objects carry what" stay valid while it holds still.
     static uint64_t structureVersion();
     static void noteStructureChange();
+    // Moves on with every transform write anywhere: while it holds still, no object has moved.
+    static uint64_t transformClock();
 
     // Components.
     template <class T>

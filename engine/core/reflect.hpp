@@ -78,6 +78,8 @@ struct TypeInfo {
     uint32_t index = 0;  // from 1, in registration order
     // Which hooks the type overrides, so the frame loop visits only those.
     bool hasStart = false, hasFixedUpdate = false, hasUpdate = false, hasLateUpdate = false;
+    // Contacts that go on are reported every step: only to the types that listen.
+    bool hasTriggerStay = false, hasCollisionStay = false;
 
     const OpInfo* findOp(NameId id) const {
         auto it = opIndex.find(id);
@@ -397,6 +399,9 @@ const TypeInfo& registerType(std::string name) {
     t->hasFixedUpdate = !std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>;
     t->hasUpdate = !std::is_same_v<decltype(&T::update), void (Component::*)()>;
     t->hasLateUpdate = !std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>;
+    t->hasTriggerStay = !std::is_same_v<decltype(&T::onTriggerStay), void (Component::*)(Collider&)>;
+    t->hasCollisionStay =
+        !std::is_same_v<decltype(&T::onCollisionStay), void (Component::*)(const Collision&)>;
     TypeBuilder<T> b(*t);
     if constexpr (requires { T::reflect(b); }) T::reflect(b);
     return reg.add(std::move(t));

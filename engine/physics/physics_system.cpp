@@ -85,7 +85,7 @@ class PhysicsSystem : public Subsystem {
     };
 
     static OwnerKey ownerOf(Collider* c) {
-        if (auto* cc = dynamic_cast<CharacterController*>(c))
+        if (auto* cc = detail::componentAs<CharacterController>(c))
             return {OwnerKind::Controller, cc, cc->gameObject()};
         for (GameObject* g = c->gameObject(); g; g = g->parent()) {
             if (auto* rb = g->getComponent<Rigidbody>(); rb && rb->enabled())
@@ -284,6 +284,12 @@ class PhysicsSystem : public Subsystem {
         }
         if (dirty_) rebuild();
         checkedStructure_ = structure;
+        // Queries come in runs (a camera casting several rays); with nothing moved since the
+        // last pass, every body is where the world has it.
+        const uint64_t clock = GameObject::transformClock();
+        if (clock == syncedClock_ && structure == syncedStructure_) return;
+        syncedClock_ = clock;
+        syncedStructure_ = structure;
         for (auto& [k, b] : bodies_) {
             GameObject* g = b.object.get();
             if (!g || !b.id) continue;
@@ -323,23 +329,50 @@ class PhysicsSystem : public Subsystem {
             void (Component::*hook)(Collider&) = ev.kind == K::TriggerEnter  ? &Component::onTriggerEnter
                                                  : ev.kind == K::TriggerStay ? &Component::onTriggerStay
                                                                              : &Component::onTriggerExit;
-            deliverTrigger(ca, cb, hook);
-            deliverTrigger(cb, ca, hook);
+            bool TypeInfo::*listens = ev.kind == K::TriggerStay ? &TypeInfo::hasTriggerStay : nullptr;
+            deliverTrigger(ca, cb, hook, listens);
+            deliverTrigger(cb, ca, hook, listens);
         } else {
             void (Component::*hook)(const Collision&) =
                 ev.kind == K::CollisionEnter  ? &Component::onCollisionEnter
                 : ev.kind == K::CollisionStay ? &Component::onCollisionStay
                                               : &Component::onCollisionExit;
-            deliverCollision(ca, cb, ev.relativeVelocity, ev, hook);
-            deliverCollision(cb, ca, -ev.relativeVelocity, ev, hook);
+            bool TypeInfo::*listens = ev.kind == K::CollisionStay ? &TypeInfo::hasCollisionStay : nullptr;
+            deliverCollision(ca, cb, ev.relativeVelocity, ev, hook, listens);
+            deliverCollision(cb, ca, -ev.relativeVelocity, ev, hook, listens);
         }
     }
 
-    static std::vector<GameObject*> receivers(Collider* self) {
-        std::vector<GameObject*> out{self->gameObject()};
+    // The collider's own object, then the body's object when a Rigidbody above carries it.
+    struct Receivers {
+        GameObject* objects[2] = {nullptr, nullptr};
+        int count = 0;
+        GameObject* const* begin() const { return objects; }
+        GameObject* const* end() const { return objects + count; }
+    };
+    static Receivers receivers(Collider* self) {
+        Receivers out;
+        out.objects[out.count++] = self->gameObject();
         OwnerKey k = ownerOf(self);
-        if (k.kind == OwnerKind::Rigid && k.object != self->gameObject()) out.push_back(k.object);
+        if (k.kind == OwnerKind::Rigid && k.object != self->gameObject()) out.objects[out.count++] = k.object;
         return out;
+    }
+
+    // Whether any component of the receivers takes the hook (`listens` null: every hook counts).
+    // When none does, their handles are still taken in the order a delivery would take them, so
+    // the handle numbers (and so the bodies' order in the world) stay what they were.
+    static bool anyListens(const Receivers& rs, bool TypeInfo::*listens) {
+        if (!listens) return true;
+        bool any = false;
+        for (GameObject* g : rs)
+            for (auto& c : g->components()) {
+                const TypeInfo* t = c->type();
+                if (!t || t->*listens) any = true;
+            }
+        if (!any)
+            for (GameObject* g : rs)
+                for (auto& c : g->components()) (void)c->handleId();
+        return any;
     }
 
     static void callAll(GameObject* g, const std::function<void(Component*)>& f) {
@@ -349,24 +382,33 @@ class PhysicsSystem : public Subsystem {
             if (Component* c = r.get(); c && c->isActiveAndEnabled()) f(c);
     }
 
-    void deliverTrigger(Ref<Collider>& self, Ref<Collider>& other, void (Component::*hook)(Collider&)) {
+    void deliverTrigger(Ref<Collider>& self, Ref<Collider>& other, void (Component::*hook)(Collider&),
+                        bool TypeInfo::*listens) {
         if (!self || !other) return;
-        for (GameObject* g : receivers(self.get()))
+        const Receivers rs = receivers(self.get());
+        if (!anyListens(rs, listens)) return;
+        for (GameObject* g : rs)
             callAll(g, [&](Component* c) {
                 if (Collider* o = other.get()) (c->*hook)(*o);
             });
     }
 
     void deliverCollision(Ref<Collider>& self, Ref<Collider>& other, const Vec3& rel,
-                          const physics::ContactEvent& ev, void (Component::*hook)(const Collision&)) {
+                          const physics::ContactEvent& ev, void (Component::*hook)(const Collision&),
+                          bool TypeInfo::*listens) {
         if (!self || !other) return;
+        const Receivers rs = receivers(self.get());
+        if (listens) {
+            (void)other->gameObject()->handleId();  // as the Collision below would
+            if (!anyListens(rs, listens)) return;
+        }
         Collision col;
         col.collider = other.get();
         col.gameObject = other->gameObject();
         col.rigidbody = other->attachedRigidbody();
         col.relativeVelocity = rel;
         col.contacts.push_back({ev.point, ev.normal});
-        for (GameObject* g : receivers(self.get()))
+        for (GameObject* g : rs)
             callAll(g, [&](Component* c) {
                 if (other) (c->*hook)(col);
             });
@@ -465,6 +507,8 @@ class PhysicsSystem : public Subsystem {
     std::unordered_map<uint64_t, BodyRec> bodies_;
     bool dirty_ = false;
     uint64_t checkedStructure_ = 0;  // the structure version the owners were last checked at
+    // The transform clock and structure version of the last pose pass (0: none yet).
+    uint64_t syncedClock_ = 0, syncedStructure_ = 0;
 };
 
 namespace {

@@ -25,6 +25,14 @@ struct Recorder : Component {
     }
 };
 
+// Counts the contacts that go on; the derived type listens through its base.
+struct StayCounter : Component {
+    int triggerStays = 0, collisionStays = 0;
+    void onTriggerStay(Collider&) override { ++triggerStays; }
+    void onCollisionStay(const Collision&) override { ++collisionStays; }
+};
+struct DerivedStayCounter : StayCounter {};
+
 class PhysicsScene : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -110,6 +118,37 @@ TEST_F(PhysicsScene, FallingBodyReportsImpactToBothSides) {
     // Dropped from about 2.8 m: about 7.4 m/s at impact.
     EXPECT_GT(glm::length(vr->lastRelative), 5.0f);
     EXPECT_NEAR(vase->position().y, 0.2f, 0.05f);
+}
+
+TEST_F(PhysicsScene, ContactsThatGoOnReachEveryListener) {
+    registerType<StayCounter>("StayCounter");
+    registerType<DerivedStayCounter>("DerivedStayCounter");
+    // A crate resting on the floor, its collider on a child; a ball resting in a trigger.
+    GameObject* crate = engine.createObject("crate");
+    crate->setPosition({0, 0.3f, 0});
+    crate->addComponent<Rigidbody>()->mass = 2;
+    GameObject* shell = engine.createObject("shell", crate);
+    shell->addComponent<BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
+    auto* onBody = crate->addComponent<DerivedStayCounter>();
+    auto* onShell = shell->addComponent<StayCounter>();
+    auto* onFloor = floor->addComponent<StayCounter>();
+    GameObject* zone = engine.createObject("zone");
+    zone->setPosition({3, 0.5f, 0});
+    auto* zoneBox = zone->addComponent<BoxCollider>();
+    zoneBox->isTrigger = true;
+    zoneBox->size = {2, 1, 2};
+    auto* inZone = zone->addComponent<StayCounter>();
+    GameObject* ball = engine.createObject("ball");
+    ball->setPosition({3, 0.2f, 0});
+    ball->addComponent<SphereCollider>()->radius = 0.2f;
+    ball->addComponent<Rigidbody>();
+    floor->addComponent<Recorder>();  // no stay hooks: takes no part, changes nothing
+    run(120);
+    EXPECT_GT(onBody->collisionStays, 30);
+    EXPECT_EQ(onShell->collisionStays, onBody->collisionStays);
+    EXPECT_GE(onFloor->collisionStays, onBody->collisionStays);
+    EXPECT_GT(inZone->triggerStays, 30);
+    EXPECT_EQ(onBody->triggerStays + onShell->triggerStays, 0);
 }
 
 TEST_F(PhysicsScene, DestroyedPartnerSendsNoLeave) {
