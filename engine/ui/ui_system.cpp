@@ -17,12 +17,19 @@ UiSystem::UiSystem(Engine& engine) : engine_(engine) {
 UiSystem::~UiSystem() = default;
 
 const UiLayout& UiSystem::relayout() {
+    return layOut();
+}
+
+const UiLayout& UiSystem::layOut() const {
     // Which canvases are live changes only with the scene's structure: no walk otherwise.
-    if (const uint64_t v = GameObject::structureVersion(); v != canvasesVersion_) {
+    const uint64_t v = GameObject::structureVersion();
+    if (v != canvasesVersion_) {
         canvases_ = rootCanvases(engine_);
         canvasesVersion_ = v;
     }
     layout_ = layoutCanvases(canvases_, screen_);
+    layoutStructure_ = v;
+    stale_ = false;
     return layout_;
 }
 
@@ -72,6 +79,7 @@ bool takesPointer(const GameObject& g) {
 }  // namespace
 
 UiSystem::Hit UiSystem::hitTest(Vec2 pos) const {
+    catchUp();
     const auto& els = layout_.elements;
     for (size_t i = els.size(); i-- > 0;) {
         const UiElement& e = els[i];
@@ -87,6 +95,7 @@ UiSystem::Hit UiSystem::hitTest(Vec2 pos) const {
 
 std::optional<Vec2> UiSystem::measureLabel(const Label& label) const {
     if (!measure_) return std::nullopt;
+    catchUp();
     const UiElement* e = layout_.find(label.gameObject());
     if (!e || !(e->unit.x > 0) || !(e->unit.y > 0)) return std::nullopt;
     float px = static_cast<float>(label.fontSize) * e->unit.y;
@@ -102,12 +111,16 @@ void UiSystem::beginFrame() {
 }
 
 void UiSystem::endFrame() {
-    relayout();
+    if (GameObject::structureVersion() != layoutStructure_)
+        relayout();
+    else
+        stale_ = true;
 }
 
 void UiSystem::sceneUnloaded() {
     canvases_.clear();
     canvasesVersion_ = 0;
+    stale_ = false;
     layout_ = UiLayout{};
     layout_.screen = screen_;
 }
@@ -293,6 +306,7 @@ void UiSystem::routeKeys() {
 }
 
 void UiSystem::dump(Json& out) {
+    catchUp();
     Json ui;
     ui["screen"] = {screen_.x, screen_.y};
     GameObject* sel = EventSystem::currentSelected();

@@ -33,8 +33,11 @@ class UiSystem : public Subsystem {
     void setScreenSize(Vec2 pixels) { screen_ = pixels; }
     Vec2 screenSize() const { return screen_; }
 
-    // The layout the last routing used, and a fresh one.
-    const UiLayout& layout() const { return layout_; }
+    // The layout as things stand, and a fresh one.
+    const UiLayout& layout() const {
+        catchUp();
+        return layout_;
+    }
     const UiLayout& relayout();
     // What the UI looks like now (lays out again first, so changes made this frame show).
     // With a text measure, labels with a minimum font size are shrunk to fit their boxes.
@@ -57,7 +60,9 @@ class UiSystem : public Subsystem {
     std::optional<Vec2> measureLabel(const Label& label) const;
 
     void beginFrame() override;
-    void endFrame() override;  // lays out again, so the layout never names a freed object
+    // The layout is redone at the frame's start; at its end only when objects may have gone
+    // (so it never names a freed one), else on the next look from outside.
+    void endFrame() override;
     void sceneUnloaded() override;
     void dump(Json& out) override;
 
@@ -82,12 +87,18 @@ class UiSystem : public Subsystem {
     void routeKeys();
     void fitTexts(UiDrawList& list) const;
     void updateHover();
+    const UiLayout& layOut() const;
+    void catchUp() const {
+        if (stale_) layOut();
+    }
 
     Engine& engine_;
     Vec2 screen_{1280, 720};
-    UiLayout layout_;
-    std::vector<Canvas*> canvases_;  // the live root canvases, as of canvasesVersion_
-    uint64_t canvasesVersion_ = 0;
+    mutable UiLayout layout_;
+    mutable std::vector<Canvas*> canvases_;  // the live root canvases, as of canvasesVersion_
+    mutable uint64_t canvasesVersion_ = 0;
+    mutable uint64_t layoutStructure_ = 0;  // the structure version layout_ was made at
+    mutable bool stale_ = false;            // things may have moved since layout_ was made
     Pointer mouse_;
     bool mouseSeen_ = false;
     std::map<int, Pointer> touches_;

@@ -287,6 +287,28 @@ TEST_F(UiToolkitTest, CanvasesDrawInSortOrderAndSiblingsInOrder) {
     EXPECT_LT(l.indexOf(top), l.indexOf(a));
 }
 
+TEST_F(UiToolkitTest, TheLayoutAfterAFrameShowsWhatTheFrameChanged) {
+    // A behaviour moving, resizing or removing elements during a frame: what the layout says
+    // after the frame, and what the pointer meets, follow at once.
+    GameObject* moved = element("Moved", nullptr, {100, 100});
+    moved->addComponent<Image>()->raycastTarget = true;
+    GameObject* gone = element("Gone", nullptr, {10, 10});
+    gone->addComponent<Image>()->raycastTarget = true;
+    step();
+    EXPECT_EQ(ui->layout().find(moved)->rect, (UiRect{590, 310, 100, 100}));
+    EXPECT_EQ(ui->hitTest(kC).element, gone);
+
+    moved->setLocalPosition({200, 0, 0});
+    moved->getComponent<RectTransform>()->size = {50, 50};
+    step();
+    EXPECT_EQ(ui->layout().find(moved)->rect, (UiRect{815, 335, 50, 50}));
+    e.destroy(gone);
+    step();
+    EXPECT_EQ(ui->layout().indexOf(gone), -1);
+    EXPECT_EQ(ui->hitTest(kC).element, nullptr);
+    EXPECT_EQ(ui->hitTest({840, 360}).element, moved);
+}
+
 // ---------------- hit routing ----------------
 
 TEST_F(UiToolkitTest, TopmostElementTakesThePointer) {
