@@ -129,6 +129,13 @@ void mainmenu::WashButton() {
     if (Animation* a = AnimaceNaKamere.get()) a->play(kBathClip);
     invoke("zapniKoupani", kCameraMove);
     setSlot(6, true);
+    // The house's buttons (care actions, house arrows, select and buy) would float over the
+    // bath; the house controls bring them back after the way back.
+    for (int i = 0; i < 3; ++i) setEntry(novyTlacitka, i, false);
+    for (int i = 4; i <= 5; ++i) {
+        setArrow(i, false);
+        setBuy(i, false);
+    }
     placeCareCat(Wash);
     nastavitKocku();
 }

@@ -252,6 +252,15 @@ TEST(CareCorner, FeedPlayAndTheBathWater) {
     s.seconds(2.2f);
     EXPECT_FALSE(s.active("CareCorner/Bath/Water"));
     EXPECT_FALSE(s.m->zaplaVoda);
+    // In the bath only the bath's own buttons show; the way back brings the house's again.
+    EXPECT_TRUE(s.slot(32) && s.slot(33));
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(s.active("MenuUI/Care/Care" + std::to_string(i))) << i;
+    for (int i = 4; i <= 5; ++i) EXPECT_FALSE(s.buy(i) || s.arrow(i)) << i;
+    s.call("KoupaniBack");
+    s.seconds(5.2f);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(s.active("MenuUI/Care/Care" + std::to_string(i))) << i;
+    EXPECT_TRUE(s.arrow(4) && s.arrow(5));
+    EXPECT_TRUE(s.buy(4) != s.buy(5));
 }
 
 }  // namespace
