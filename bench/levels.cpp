@@ -1,6 +1,7 @@
 // Every level of the build, headless: the time a level takes to load to its first frame, and
 // how many frames per second it simulates with every system on while the cat runs about.
-// The list is read from the build at start, so a level added to the build is measured too.
+// The list is the level catalogue's levels in the build, so a level added to the build is
+// measured too.
 // Pin it to one core for the figures: taskset -c 2 build/release/bench/bench_levels
 #include <benchmark/benchmark.h>
 
@@ -12,7 +13,7 @@
 #include "engine/core/input.hpp"
 #include "engine/core/log.hpp"
 #include "engine/services/prefs.hpp"
-#include "game/gameplay/kockaskript.hpp"
+#include "game/foundation/level_catalogue.hpp"
 
 namespace {
 using namespace hc;
@@ -34,7 +35,7 @@ bool openSession(app::GameSession& session, benchmark::State& state) {
     return true;
 }
 
-// A level is a scene of the build whose cat comes with it.
+// The levels of the catalogue that this build carries, in build order.
 std::vector<std::string> levelScenes() {
     app::GameSession session;
     app::RunOptions o;
@@ -43,12 +44,8 @@ std::vector<std::string> levelScenes() {
     std::vector<std::string> out;
     log::setEcho(log::Level::Error);
     if (!session.open(o, error)) return out;
-    Engine& e = session.engine();
-    for (const std::string& scene : e.buildList()) {
-        if (!e.loadSceneNow(scene)) continue;
-        if (e.findObjectOfType<game::kockaskript>()) out.push_back(scene);
-        e.frame(kFrame);
-    }
+    for (const std::string& scene : session.engine().buildList())
+        if (game::levelDef(scene)) out.push_back(scene);
     return out;
 }
 
