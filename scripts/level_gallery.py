@@ -29,6 +29,8 @@ SPOTS = {
     "dum1MPZahrada": (-3.0, -9.0, 20, "The garden: the slides, the trampolines and the pool"),
     "ZabavniPark": (0.0, -10.0, 0, "The amusement park: balloons on pegs, the fountain and the carousel"),
     "kancelare": (-2.2, 0.3, -35, "The offices: the hot desks with their monitors, the workers at the window"),
+    "__dum1": (-1.6, -0.2, 20, "The tall town house, __dum1: the living room under the upper storey, its "
+               "couch, armchairs and rug; the stairs climb from the hall"),
     "Kancelare Novy": (2.2, 0.3, 35, "The new offices: the same building flipped, in other colours and "
                        "with other staff"),
 }

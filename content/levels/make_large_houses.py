@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Writes the replays that finish the third series of houses ("__dum1" ...):
+python3 content/levels/make_large_houses.py [scene...]
+
+Not part of the build. The legs and quest stops are those of make_houses.py; these houses add
+stairs between their storeys. Each replay lands in tests/levels/<scene>_all_quests.txt."""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_houses import House, settle  # noqa: E402
+
+
+def climb(h, foot, heading, length):
+    """From the foot of a flight (x, z), turn up it and walk `length` metres to the top."""
+    r = h.r
+    r.say("up the stairs from %.2f, %.2f" % foot)
+    r.go(*foot)
+    r.turn_to(heading)
+    r.walk(length)
+    r.stop()
+    settle(r, h.scene)
+
+
+def dum1():
+    """The tall town house: living room, kitchen and hall below, bedroom and study above."""
+    h = House("__dum1", 3.0, -0.6, 270)
+    r = h.r
+    h.carpet(3.0, -0.75)
+    h.food((1.25, -0.25))
+    r.go(4.75, -2.2)
+    h.vase(4.75, -2.2, 0, run=40)
+    r.say("into the kitchen")
+    r.go(3.0, 0.0)
+    r.go(3.0, 1.3)
+    h.food((2.75, 1.25), (4.75, 1.25))
+    r.go(4.75, 2.6)
+    h.food((4.75, 3.25))
+    h.mouse(5.25, 3.75)
+    r.go(3.7, 3.45)
+    h.vase(3.7, 3.45, 180, hold=8)
+    r.go(2.75, 2.0)
+    h.food((2.75, 3.75))
+    r.go(1.7, 3.45)
+    h.vase(1.7, 3.45, 180, hold=8)
+    r.go(1.0, 1.3)
+    h.food((1.25, 1.75))
+    r.say("through to the living room")
+    r.go(0.9, 2.5)
+    h.armchair(0.4, 2.5, 270, push=100)
+    r.go(-0.45, 3.5)
+    h.armchair(-0.45, 3.5, 270, push=60)
+    r.go(-0.45, 1.2)
+    h.carpet(-2.5, 1.2)
+    h.armchair(-3.6, 1.6, 290, push=60)
+    r.go(-1.0, 1.0)
+    h.mouse(-0.75, -2.75)
+    r.go(-1.0, -3.3)
+    r.go(-2.92, -3.3)
+    h.vase(-2.92, -2.7, 0)
+    r.go(-3.3, -0.8)
+    r.go(-2.08, -0.8)
+    h.vase(-2.08, -0.8, 180)
+    r.say("back to the hall and up the stairs")
+    r.go(-1.0, -0.75)
+    r.go(1.0, -0.75)
+    r.go(3.5, -2.05)
+    r.go(5.1, -2.05)
+    climb(h, (5.1, -3.25), 270, 4.6)
+    r.say("upstairs: the bedroom")
+    r.go(0.6, -0.5)
+    r.go(-2.5, -0.5)
+    r.go(-2.5, 1.5)
+    h.carpet(-1.75, 2.25)
+    h.armchair(-1.75, 2.25, 110, push=70)
+    r.go(-2.6, 3.55)
+    h.vase(-2.6, 3.55, 90)
+    r.go(-2.0, 1.25)
+    h.mouse(-4.75, 1.25)
+    r.say("across the landing into the study")
+    r.go(-2.5, 1.5)
+    r.go(-2.5, -0.5)
+    r.go(3.0, -0.5)
+    r.go(3.0, 1.5)
+    settle(r, h.scene)
+    h.food((1.25, 1.75))
+    h.finish()
+    h.write("every house quest over two storeys, up to the end panel.")
+
+
+HOUSES = {"__dum1": dum1}
+
+if __name__ == "__main__":
+    for name in sys.argv[1:] or HOUSES:
+        HOUSES[name]()
