@@ -36,25 +36,27 @@ SPOTS = {
 }
 
 
-def find_level_cat(entry):
-    """The level cat's entry in a scene file (None when the scene has no cat)."""
+def find_cat(entry):
+    """Where a scene file starts its cat, (x, z, yaw), or None when it has no cat: the level
+    cat prefab, or the level skeleton block."""
     if isinstance(entry, dict):
         if entry.get("prefab") == "level_cat":
-            return entry
-        for v in entry.values():
-            found = find_level_cat(v)
-            if found:
-                return found
-    elif isinstance(entry, list):
+            p, r = entry.get("position", [0, 0, 0]), entry.get("rotation", [0, 0, 0])
+            return (p[0], p[2], r[1])
+        if entry.get("expand") == "level" and "cat" in entry:
+            c = entry["cat"]
+            return (c[0], c[-1], entry.get("yaw", 0))
+        entry = list(entry.values())
+    if isinstance(entry, list):
         for v in entry:
-            found = find_level_cat(v)
+            found = find_cat(v)
             if found:
                 return found
     return None
 
 
 def levels():
-    """(scene, its level-cat entry) for every scene of the build that places the cat."""
+    """(scene, where its cat starts) for every scene of the build that places the cat."""
     with open(os.path.join(ROOT, "content", "build.json")) as f:
         build = json.load(f)["scenes"]
     out = []
@@ -63,7 +65,7 @@ def levels():
         if not os.path.exists(path):
             continue
         with open(path) as f:
-            cat = find_level_cat(json.load(f))
+            cat = find_cat(json.load(f))
         if cat:
             out.append((scene, cat))
     return out
@@ -77,8 +79,7 @@ def shoot(binary, scene, cat, profile):
     if scene in SPOTS:
         x, z, yaw, _ = SPOTS[scene]
     else:
-        p, r = cat.get("position", [0, 0, 0]), cat.get("rotation", [0, 0, 0])
-        x, z, yaw = p[0], p[2], r[1]
+        x, z, yaw = cat
     out = os.path.join(SHOTS, file_of(scene))
     with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
         f.write("frames 2\nplace /Cat %.3f 0.05 %.3f %.1f\nwait 2\nscreenshot %s\n" % (x, z, yaw, out))
