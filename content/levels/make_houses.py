@@ -13,6 +13,20 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "scenes"))
 from route import Route, settle  # noqa: E402
 
 
+def squares(scene, ch, block=0):
+    """World (x, z) of the centres of the squares marked `ch` in the plan of the scene's
+    house block number `block`, in reading order: route legs can aim at the furniture."""
+    import json
+    with open(os.path.join(ROOT, "content", "scenes", scene + ".json")) as f:
+        houses = [o for o in json.load(f)["objects"] if o.get("expand") == "house"]
+    h = houses[block]
+    cell = h.get("cell", 0.5)
+    rows = h["plan"]
+    ox, oz = h.get("origin", (-0.5 * max(map(len, rows)) * cell, 0.5 * len(rows) * cell))
+    return [(ox + (c + 0.5) * cell, oz - (r + 0.5) * cell)
+            for r, row in enumerate(rows) for c, x in enumerate(row) if x == ch]
+
+
 class House:
     """A route through one house with the running quest totals, checked as it goes."""
 
@@ -133,7 +147,69 @@ def dum2():
     h.write("every house quest done, up to the end panel.")
 
 
-HOUSES = {"dum2": dum2}
+def dum3():
+    h = House("dum3", -3.75, 0.25, 90)
+    r = h.r
+    h.food((-1.75, 0.25))
+    r.say("into the living room")
+    r.go(-3.5, 0.25)
+    r.go(-3.5, 1.4)
+    h.carpet(-2.75, 2.25)
+    h.armchair(-4.6, 2.25, 270)
+    h.armchair(-3.5, 2.6, 0)
+    r.go(-3.5, 2.7)
+    r.go(-1.0, 3.3)
+    h.mouse(0.25, 3.75)
+    h.vase(-0.25, 3.5, 180)
+    r.say("out round the television into the hall")
+    r.go(-1.0, 2.0)
+    r.go(-3.5, 1.6)
+    r.go(-3.5, 0.25)
+    h.food((1.75, -0.25))
+    r.say("into the kitchen")
+    r.go(3.5, 0.25)
+    r.go(3.5, 1.4)
+    h.food((2.25, 1.25), (1.25, 1.25))
+    r.go(1.0, 1.4)
+    r.go(1.0, 3.5)
+    h.mouse(1.25, 3.75)
+    h.vase(1.75, 3.5, 180, hold=8)
+    r.go(2.5, 1.4)
+    r.go(2.5, 3.4)
+    h.food((3.75, 3.75))
+    h.vase(3.25, 3.5, 180, hold=8)
+    r.go(4.0, 1.3)
+    h.food((5.25, 1.25))
+    r.go(5.55, 3.0)
+    h.food((4.75, 3.25))
+    h.vase(4.75, 3.5, 180)
+    r.say("out to the study")
+    r.go(3.5, 1.3)
+    r.go(3.5, 0.0)
+    r.go(4.0, -0.25)
+    r.go(4.0, -1.4)
+    h.carpet(3.75, -2.25)
+    h.armchair(3.95, -2.55, 225)
+    h.vase(5.45, -3.7, 0, run=50)
+    r.say("off the desk's far end, away from the mouse")
+    r.walk(0.6)
+    settle(r, h.scene)
+    r.go(4.6, -1.5)
+    h.mouse(4.25, -3.75)
+    r.say("along the hall to the bedroom")
+    r.go(4.6, -2.0)
+    r.go(4.0, -0.6)
+    r.go(4.0, -0.25)
+    r.go(-4.0, -0.25)
+    r.go(-4.0, -1.4)
+    h.carpet(-3.25, -1.75)
+    h.vase(-2.25, -3.2, 0, run=50)
+    h.armchair(-3.75, -2.4, 180)
+    h.finish()
+    h.write("every house quest done, up to the end panel.")
+
+
+HOUSES = {"dum2": dum2, "dum3": dum3}
 
 if __name__ == "__main__":
     for name in sys.argv[1:] or HOUSES:
