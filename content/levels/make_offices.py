@@ -215,6 +215,15 @@ class Office:
     def armchair(self, x, z, yaw):
         self.add(prop("office_chair", "arm_chair_office", x, z, yaw=yaw))
 
+    def paper_ball(self, x, z):
+        """A crumpled sheet on the floor: the cat bats it away and scores for the mess."""
+        self.balls = getattr(self, "balls", 0) + 1
+        self.add({"name": "PaperBall%d" % self.balls, "tag": "ObjectZem", "position": v(x, 0.07, z),
+                  "scale": [0.14, 0.14, 0.14], "components": [
+                      {"type": "MeshRenderer", "mesh": "icosphere", "material": {"color": "#f4f1e8"}},
+                      {"type": "BoxCollider", "size": [0.9, 0.9, 0.9]}, {"type": "Rigidbody", "mass": 0.05},
+                      {"type": "Kickable", "speed": 1.4}]})
+
     def warehouse_fire(self, name, x, z, flames):
         fires = []
         for i, (fx, fz) in enumerate(flames):
@@ -282,7 +291,8 @@ class Office:
             {"name": "Main Camera", "tag": "MainCamera", "position": v(x, 1.8, z - 2),
              "components": [{"type": "Camera", "fieldOfView": 62, "nearClip": 0.05, "farClip": 80,
                              "backgroundColor": fog},
-                            {"type": "ThirdPersonCamera2", "distanceAway": 1.9, "distanceUp": 1.75, "smooth": 5}]},
+                            {"type": "ThirdPersonCamera2", "distanceAway": 2.1, "distanceUp": 1.2, "smooth": 5,
+                             "lookHeight": 0.3}]},
             {"name": "Sun", "position": [0, 10, 0], "rotation": [58, 30, 0],
              "components": [{"type": "Light", "color": "#fff6e8", "intensity": 1.0, "shadows": True,
                              "shadowStrength": 0.7}]},
@@ -393,6 +403,16 @@ def monitor_run(r, desks):
         COUNT.step(r, "monitor", 2)
 
 
+def kick_paper(r, x, z):
+    """Bats a paper ball on the corridor floor north, against the wall."""
+    r.say("bat the paper ball at %.2f, %.2f against the wall" % (x, z))
+    r.go(x, z - 0.6)
+    r.face(x, z + 1)
+    r.push(40)
+    r.stop()
+    sync(r)
+
+
 def wait_for_spider(r, spot, seconds=17):
     x, z = spot
     r.say("wait for the spider at %.2f, %.2f" % (x, z))
@@ -430,6 +450,10 @@ def office_level(name, mirror, walls, floor, fog, looks):
         o.add(prop("storage_rack", "Rack%d" % (i + 1), x, -6.15))
     o.warehouse_fire("WarehouseWest", -6.2, -4.6, [(-7.5, -5.7), (-5.0, -5.7), (-6.2, -5.2)])
     o.warehouse_fire("WarehouseEast", 6.2, -4.6, [(5.0, -5.7), (7.5, -5.7), (6.2, -5.2)])
+    # Paper balls on the corridor floor, along its north wall.
+    paper = [(2.5, 0.95), (3.6, 0.95), (4.9, 0.95), (8.4, 0.95)]
+    for (x, z) in paper:
+        o.paper_ball(x, z)
     spots = [o.spider(-7.4, 0.4), o.spider(-1.6, 0.3), o.spider(3.6, 4.3), o.spider(7.2, 0.3),
              o.spider(-4.5, -3.2), o.spider(0.5, -4.0), o.spider(3.5, -3.8), o.spider(-7.6, -3.6)]
     decorate(o)
@@ -452,13 +476,17 @@ def office_level(name, mirror, walls, floor, fog, looks):
         r.say("through the door into the corridor, then the printers")
         r.go(1.2, 0.45)
         r.go(2.8, 0.45)
-        for x in [3.2, 4.6, 7.8]:
+        kick_paper(r, *paper[0])
+        kick_paper(r, *paper[1])
+        for x, ball in zip([3.2, 4.6, 7.8], [None, paper[2], paper[3]]):
             r.go(x, 0.05)
             r.face(x, -1.0)
             r.push(15)
             scratch_or_open(r, "Scratch")
             COUNT.step(r, "kopirka")
             sync(r)
+            if ball:
+                kick_paper(r, *ball)
         wait_for_spider(r, spots[3])
         r.say("up into the break room")
         r.go(5.95, 0.6)

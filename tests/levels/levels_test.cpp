@@ -41,6 +41,7 @@ struct LevelRun {
     // How many objects of a name the world must hold at the end (dead spiders, say).
     std::vector<Expect> named = {};
     int language = kEnglishLanguage;
+    int minStars = 0;  // a run that plays the level thoroughly earns at least these
 };
 
 // The house quests at their maxima: carpets, mice, vases, food, armchairs.
@@ -61,12 +62,14 @@ const LevelRun kRuns[] = {
      "kancelare_all_quests.txt",
      {{"Cooler", 5}, {"pavouci", 8}, {"monitor", 10}, {"kopirka", 3}, {"armchair", 4}, {"sklad", 2}},
      {{"deadSpider", 8}, {"araneae_tenebrae", 0}, {"tiskarnaKonec", 3}},
-     0},
+     0,
+     1},
     {"Kancelare Novy",
      "kancelare_novy_all_quests.txt",
      {{"Cooler", 5}, {"pavouci", 8}, {"monitor", 10}, {"kopirka", 3}, {"armchair", 4}, {"sklad", 2}},
      {{"deadSpider", 8}, {"araneae_tenebrae", 0}, {"tiskarnaKonec", 3}},
-     0},
+     0,
+     1},
 };
 
 void PrintTo(const LevelRun& r, std::ostream* os) {
@@ -198,6 +201,7 @@ TEST_P(Level, IsFinishedThroughPlayUpToTheEndPanelAndPaysOut) {
     EXPECT_GT(score, 0);
     EXPECT_EQ(profileInt(p, std::string(keys::kCoins)), kCoinsBefore + score);
     const int stars = starsForScore(score);
+    EXPECT_GE(stars, run.minStars) << "score " << score;
     if (lk) {
         EXPECT_EQ(profileInt(p, keys::levelKey(lk->key)), stars);
         if (lk->unlocks) {
