@@ -38,7 +38,7 @@ int runAutoplay(const RunOptions& o) {
     game::Autoplay bot(e, {o.seed});
     const double limit = o.seconds.value_or(kDefaultLimit);
     // Seconds of simulation after the end panel shows, so the dump sees the settled level.
-    while (!runner.halted() && !bot.finished() && runner.simTime() < limit && e.activeScene().name == scene) {
+    while (!runner.halted() && !bot.over() && runner.simTime() < limit && e.activeScene().name == scene) {
         bot.beforeFrame();
         runner.stepFrame();
         bot.afterFrame();

@@ -364,6 +364,13 @@ std::vector<float> Grid::costsFrom(std::uint32_t from) const {
     return g;
 }
 
+float Grid::lowest() const {
+    if (nodes_.empty()) return 0;
+    float y = nodes_.front().position.y;
+    for (const Node& n : nodes_) y = std::min(y, n.position.y);
+    return y;
+}
+
 std::string Grid::summary() const {
     std::size_t usable = 0;
     for (const Node& n : nodes_) usable += n.usable;

@@ -112,6 +112,9 @@ class Grid {
     // The usable place at about (x, y, z) within `tolerance` in height, kNoNode when none.
     std::uint32_t at(glm::vec3 p, float tolerance) const;
 
+    // The lowest place of the grid (0 when there is none).
+    float lowest() const;
+
     std::string summary() const;
 
   private:

@@ -11,6 +11,7 @@
 #include "engine/core/log.hpp"
 #include "engine/nav/nav_physics.hpp"
 #include "engine/physics/physics_components.hpp"
+#include "engine/spline/spline_components.hpp"
 #include "game/foundation/level_catalogue.hpp"
 #include "game/gameplay/contact_rules.hpp"
 #include "game/gameplay/kockaskript.hpp"
@@ -105,6 +106,20 @@ const TargetRule kRules[] = {
     {Quest::Trampoline, Kind::Walk, [](const GameObject& g) { return g.name() == "Arch27_066_21"; }},
     {Quest::BallPool, Kind::PushInto,
      [](const GameObject& g) { return g.tag() == "Ball" && g.getComponent("Kickable") != nullptr; }},
+    {Quest::Cooler, Kind::Open, [](const GameObject& g) { return g.name() == "mesh_cooler_01"; }},
+    {Quest::Kopirka, Kind::ScratchBeside,
+     [](const GameObject& g) { return startsWith(g.name(), "PREF_office_printer_02"); }},
+    {Quest::Pavouci, Kind::Ambush, [](const GameObject& g) { return g.name() == "araneae_tenebrae"; }},
+    {Quest::Monitor, Kind::KnockOff,
+     [](const GameObject& g) {
+         const Component* f = g.getComponent("Spadnutinazem");
+         return f && !boolField(*f, "tv") && !boolField(*f, "done");
+     }},
+    {Quest::Sklad, Kind::Walk,
+     [](const GameObject& g) {
+         const Component* f = g.getComponent("horeni2");
+         return f && !boolField(*f, "done");
+     }},
 };
 
 const char* kindName(Kind k) {
@@ -115,6 +130,10 @@ const char* kindName(Kind k) {
             return "scratch";
         case Kind::ScratchBeside:
             return "scratch";
+        case Kind::Open:
+            return "open";
+        case Kind::Ambush:
+            return "wait for";
         case Kind::Chase:
             return "catch";
         case Kind::KnockOff:
@@ -310,6 +329,25 @@ bool Autoplay::planApproach(Task& t) {
             t.goal = grid_.node(n).position;
             return true;
         }
+        case Kind::Ambush: {
+            // Where it crawls round: the middle of its path, else where it is.
+            glm::vec3 spot = p;
+            if (auto* f = g->getComponent<SplineFollower>(); f && f->pathObject()) {
+                glm::vec3 sum(0.0f);
+                int n = 0;
+                for (GameObject* c : f->pathObject()->children()) {
+                    sum += c->position();
+                    ++n;
+                }
+                if (n > 0) spot = sum / static_cast<float>(n);
+            }
+            const std::uint32_t n = grid_.nearest(spot, 0.9f);
+            if (n == nav::kNoNode) return false;
+            t.goal = grid_.node(n).position;
+            t.dir = flat(p - t.goal);
+            return true;
+        }
+        case Kind::Open:
         case Kind::ScratchBeside: {
             // The side of the chair nearest the cat.
             const std::uint32_t n = grid_.nearest(p + flat(at - p) * 0.3f, 1.2f);
@@ -632,6 +670,21 @@ void Autoplay::beforeFrame() {
     }
     if (!gridBuilt_) buildGrid();
     clock_ += dt;
+    // Fallen out of the level: nothing more to do here, and the report says where.
+    if (!fellOut_ && feet().y < grid_.lowest() - 3.0f) {
+        fellOut_ = true;
+        const glm::vec3 at = feet();
+        skips_.push_back({clock_, at,
+                          fmt::format("fell out of the level at ({:.2f}, {:.2f}){}", at.x, at.z,
+                                      task_ ? " going to " + task_->label : std::string())});
+        hands_.say(skips_.back().what);
+        task_.reset();
+        noMoreTargets_ = true;
+    }
+    if (fellOut_) {
+        stop();
+        return;
+    }
 
     // A jump on its way: hold the charge, then steer through the air until landed.
     if (holdFrames_ >= 0) {
@@ -767,14 +820,27 @@ void Autoplay::act(float dt) {
                     steer(g->position(), kWalk * 0.8f, dt);
                     if (t.phaseTime > 2.5f) setPhase(Task::Phase::Go);
                     return;
+                case Kind::Ambush:
+                    // Stand in its round and let it come by: every touch hurts it.
+                    stop();
+                    if (t.phaseTime > 25.0f) finishTask(false, "it did not come by");
+                    return;
                 case Kind::Scratch:
-                case Kind::ScratchBeside: {
-                    GameObject* button = cat_->ovladani.empty() ? nullptr : cat_->ovladani[0].get();
-                    const bool armed = (cat_->koberec || cat_->kreslo || cat_->kopirkaTrigger) && button &&
-                                       button->activeInHierarchy() && cat_->kolidujiciObjekt.get() == g;
+                case Kind::ScratchBeside:
+                case Kind::Open: {
+                    const std::size_t slot = t.kind == Kind::Open ? 3 : 0;
+                    GameObject* button = cat_->ovladani.size() > slot ? cat_->ovladani[slot].get() : nullptr;
+                    const bool flag = t.kind == Kind::Open
+                                          ? cat_->CoolerTrigger || cat_->pokladna
+                                          : cat_->koberec || cat_->kreslo || cat_->kopirkaTrigger;
+                    const bool armed =
+                        flag && button && button->activeInHierarchy() && cat_->kolidujiciObjekt.get() == g;
                     if (armed) {
                         stop();
                         hands_.click(*button);
+                        // A cooler or a till opens once; its name stays what it was.
+                        if (t.kind == Kind::Open)
+                            used_.insert(used_.end(), 2, reinterpret_cast<std::uintptr_t>(g));
                         setPhase(Task::Phase::Busy);
                         return;
                     }
@@ -950,7 +1016,10 @@ std::string Autoplay::reportText(double wallSeconds) const {
         for (const Note& n : stuck_)
             out += fmt::format("  stuck at {:.1f} s at ({:.2f}, {:.2f}, {:.2f}) going to {}\n", n.time,
                                n.at.x, n.at.y, n.at.z, n.what);
-        if (noMoreTargets_) out += "  nothing left to try for the open quests\n";
+        if (fellOut_)
+            out += "  the cat fell out of the level\n";
+        else if (noMoreTargets_)
+            out += "  nothing left to try for the open quests\n";
     } else if (!stuck_.empty()) {
         out += fmt::format("  got stuck {} times on the way (see the dump)\n", stuck_.size());
     }

@@ -53,7 +53,8 @@ class Autoplay {
     // The coming frame has run.
     void afterFrame() { hands_.frameDone(); }
 
-    bool finished() const;  // the end panel is up
+    bool finished() const;                                // the end panel is up
+    bool over() const { return finished() || fellOut_; }  // nothing more will happen
     bool ready() const { return cat_ != nullptr; }
     const BotHands& hands() const { return hands_; }
 
@@ -65,7 +66,9 @@ class Autoplay {
         Walk,
         Scratch,
         ScratchBeside,
+        Open,
         Chase,
+        Ambush,
         KnockOff,
         Slide,
         PushInto,
@@ -143,6 +146,7 @@ class Autoplay {
     std::vector<Note> skips_;
     std::vector<std::string> done_;
     bool noMoreTargets_ = false;
+    bool fellOut_ = false;
 };
 
 }  // namespace hc::game

@@ -18,6 +18,9 @@ constexpr float kRestingJumpSpeed = 6.0f;
 constexpr float kChargeRate = 1.2f;    // charge per second: full after about 0.83 s
 constexpr float kLaunchWindow = 0.2f;  // seconds during which gravity acts on the ground too
 constexpr float kGroundPress = -2.0f;  // keeps the cat pressed to the floor
+// Falls end at this speed (m/s). Before the first jump gravity acts on the ground as well, and
+// a speed left to grow for a long walk carried the cat through the seam of two floors.
+constexpr float kTerminalFall = 15.0f;
 constexpr float kRunThreshold = 0.6f;  // stick beyond this builds up the run
 constexpr float kMinRun = 1.0f, kMaxRun = 2.7f;
 constexpr float kRunAnimScale = 0.8f, kRunAnimCap = 1.6f;
@@ -78,7 +81,7 @@ void K::update() {
     if (skluzavka)
         moveDirection.y = 0;  // the slide's animation carries the cat up and down
     else if (!grounded || !Jumptimer.Done() || trampoline)
-        moveDirection.y -= gravity * 1.2f * dt;
+        moveDirection.y = std::max(moveDirection.y - gravity * 1.2f * dt, -kTerminalFall);
     else
         moveDirection.y = kGroundPress;
 

@@ -101,6 +101,10 @@ TEST(Jump, GravityKeepsActingOnTheGroundUntilTheFirstJump) {
     l.frames(10);
     EXPECT_TRUE(l.controller()->isGrounded());
     EXPECT_NEAR(l.cat->moveDirection.y, before - 10 * 25.0f * 1.2f * CatLevel::kDt, 1e-3f);
+    // Only down to a terminal speed: a long first walk must not carry the cat through the floor.
+    l.frames(120);
+    EXPECT_FLOAT_EQ(l.cat->moveDirection.y, -15.0f);
+    EXPECT_TRUE(l.controller()->isGrounded());
 
     l.cat->skok();
     ASSERT_TRUE(l.until([&] { return !l.cat->skokk; }, 400));
