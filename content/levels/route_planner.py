@@ -71,7 +71,7 @@ class World:
 
     def __init__(self, dump):
         self.dump = dump
-        self.obstacles, self.tops = [], []
+        self.obstacles, self.tops, self.floors = [], [], []
         self.targets = []
         self.cat = None
         self.counters = {}
@@ -86,10 +86,12 @@ class World:
             box = comp(o, "BoxCollider")
             if box and not path.startswith("Cat") and comp(o, "padani") is None:
                 b = self.box_of(o, box)
+                if not box["fields"]["isTrigger"] and tag == "podlaha" and b.y1 - b.y0 < 0.5:
+                    self.floors.append(b)
                 if not box["fields"]["isTrigger"] and tag != "podlaha":
-                    if b.y1 > CAT_BAND[0] and b.y0 < CAT_BAND[1] and not name.startswith("GIANT"):
+                    if not name.startswith("GIANT"):
                         self.obstacles.append(b)
-                    if b.y1 - b.y0 > 0.2 and b.y1 < 1.3:
+                    if b.y1 - b.y0 > 0.2:
                         self.tops.append(b)
                 if name.startswith("carpet") and box["fields"]["isTrigger"]:
                     self.targets.append(("carpet", path, b))
@@ -102,6 +104,17 @@ class World:
             d = comp(o, "Destructible")
             if d and d["fields"].get("Vaza") and not d["fields"].get("frac"):
                 self.targets.append(("vase", path, o["position"]))
+
+    def storeys(self):
+        """Floor heights: the ground and every storey's floor above it."""
+        out = [0.0]
+        for f in self.floors:
+            if f.y1 > 1.0 and all(abs(f.y1 - h) > 0.3 for h in out):
+                out.append(round(f.y1, 2))
+        return sorted(out)
+
+    def storey_of(self, y):
+        return max(h for h in self.storeys() if h <= y + 0.3)
 
     @staticmethod
     def box_of(o, box):
@@ -117,7 +130,7 @@ class World:
         """The piece of furniture a prop stands on: the highest top under it, below it."""
         best = None
         for b in self.tops:
-            if b.contains(x, z) and b.y1 <= y + 0.05 and (best is None or b.y1 > best.y1):
+            if b.contains(x, z) and y - 1.3 < b.y1 <= y + 0.05 and (best is None or b.y1 > best.y1):
                 best = b
         return best
 
@@ -125,9 +138,14 @@ class World:
 class Grid:
     """Free squares of the floor for a cat that keeps `clear` from every obstacle."""
 
-    def __init__(self, world, clear=CLEAR, ignore=()):
-        xs = [b.cx for b in world.obstacles]
-        zs = [b.cz for b in world.obstacles]
+    def __init__(self, world, clear=CLEAR, ignore=(), storey=0.0):
+        # A storey's own walls and furniture: what stands in the cat's way at its height. Above
+        # the ground the cat also needs a floor under it (the stairwell has none).
+        band = (storey + CAT_BAND[0], storey + CAT_BAND[1])
+        obstacles = [b for b in world.obstacles if b.y1 > band[0] and b.y0 < band[1]]
+        floors = [f for f in world.floors if abs(f.y1 - storey) < 0.15] if storey > 0.5 else None
+        xs = [b.cx for b in obstacles]
+        zs = [b.cz for b in obstacles]
         self.x0, self.z0 = min(xs) - 2, min(zs) - 2
         self.nx = int((max(xs) - self.x0 + 2) / GRID) + 1
         self.nz = int((max(zs) - self.z0 + 2) / GRID) + 1
@@ -135,7 +153,13 @@ class Grid:
         # cost, so a cat pushed into a tight spot can still get out of it.
         self.free = [[True] * self.nz for _ in range(self.nx)]
         self.loose = [[True] * self.nz for _ in range(self.nx)]
-        for b in world.obstacles:
+        if floors is not None:
+            for i in range(self.nx):
+                for j in range(self.nz):
+                    px, pz = self.point(i, j)
+                    if not any(f.contains(px, pz, -0.12) for f in floors):
+                        self.free[i][j] = self.loose[i][j] = False
+        for b in obstacles:
             if b.path in ignore:
                 continue
             reach = max(b.hx, b.hz) * 1.5 + clear + GRID
@@ -281,6 +305,7 @@ class Planner:
         with open(os.path.join(ROOT, "content", "scenes", scene + ".json")) as f:
             self.scene_key = hashlib.sha1(f.read().encode()).hexdigest()
         self.runs = 0
+        self.storey = 0.0
 
     def play(self, r):
         """The world after the replay so far, kept by replay and scene text."""
@@ -367,8 +392,9 @@ class Planner:
             # Push along the short way off first: the vase has least to travel.
             dirs = sorted([(1, 0), (-1, 0), (0, 1), (0, -1)],
                           key=lambda d: (s.hx - lx * d[0]) if d[0] else (s.hz - lz * d[1]))
-            charge = 6 if s.y1 < 0.8 else 8 if s.y1 < 0.95 else 10
-            wide = Grid(world, 0.06)
+            top = s.y1 - self.storey
+            charge = 6 if top < 0.8 else 8 if top < 0.95 else 10
+            wide = Grid(world, 0.06, storey=self.storey)
 
             def over_edge(dx, dz, past):
                 half = s.hx if dx else s.hz
@@ -435,15 +461,62 @@ class Planner:
             return out
         return []
 
-    def reachable(self, world, x, z):
-        grid = Grid(world)
+    def cost_of(self, t, dist):
+        k, p, wh = t
+        px, pz = (wh.cx, wh.cz) if isinstance(wh, Box) else (wh[0], wh[2])
+        g = self.grid.best_goal(dist, px, pz, 1.5)
+        return 1e9 if g is None else dist[g] * GRID
+
+    def storey_of_target(self, world, wh):
+        return world.storey_of(wh.y0 if isinstance(wh, Box) else wh[1])
+
+    def reachable(self, world, x, z, storey):
+        grid = Grid(world, storey=storey)
         dist, _ = grid.distances(x, z)
         out = set()
         for k, p, wh in world.targets:
+            if self.storey_of_target(world, wh) != storey:
+                continue
             px, pz = (wh.cx, wh.cz) if isinstance(wh, Box) else (wh[0], wh[2])
             if grid.best_goal(dist, px, pz, 1.5) is not None:
                 out.add(p)
         return out
+
+    def flights(self):
+        """The scene's stairs: (foot x, z, top x, z, heading) of each flight."""
+        with open(os.path.join(ROOT, "content", "scenes", self.scene + ".json")) as f:
+            scene = json.load(f)
+        out = []
+        for o in scene["objects"]:
+            if o.get("expand") == "stairs":
+                h = o.get("heading", 0)
+                dx, dz = math.sin(math.radians(h)), math.cos(math.radians(h))
+                fx, fz = o["from"]
+                run_ = o["run"]
+                out.append((fx - dx * 0.8, fz - dz * 0.8, fx + dx * (run_ + 0.7), fz + dz * (run_ + 0.7), h, run_))
+        return out
+
+    def take_stairs(self, r, world, up):
+        """Walks to a flight's foot (or top) and along it to the other storey; plays it."""
+        for (bx, bz, tx, tz, heading, run_) in self.flights():
+            trial = Route(r.x, r.z, r.yaw)
+            trial.lines = list(r.lines)
+            trial.say("the stairs %s" % ("up" if up else "down"))
+            start, end = ((bx, bz), (tx, tz)) if up else ((tx, tz), (bx, bz))
+            if not self.walk_to(trial, self.grid, *start, 0.3):
+                continue
+            trial.go(*end)
+            trial.raw("frames 20")
+            key = self.play(trial)
+            cat = self.cache[key]["cat"]
+            w2 = self.worlds.get(key) or World(run(self.scene, trial.text() + "frames 1\n"))
+            if (w2.storey_of(cat[1]) > self.storey) == up and w2.storey_of(cat[1]) != self.storey:
+                trial.at(cat[0], cat[2])
+                trial.yaw = cat[3] % 360
+                self.log("  stairs   %-28s -> storey at %.2f  (cat at %.2f, %.2f)" % (
+                    "up" if up else "down", w2.storey_of(cat[1]), cat[0], cat[2]))
+                return trial, w2
+        return None, None
 
     def finish(self):
         self.worlds = {}
@@ -453,8 +526,10 @@ class Planner:
         r.say("%s: every house quest, walked, jumped, scratched and pushed, up to the end panel." % self.scene)
         world = w0
         failed = set()
+        trips = 0  # stair trips since the last quest object done
         while True:
-            self.grid = Grid(world)
+            self.storey = world.storey_of(world.cat[1])
+            self.grid = Grid(world, storey=self.storey)
             c = world.counters
             if c.get("konec"):
                 break
@@ -464,12 +539,20 @@ class Planner:
                 raise RuntimeError("%s: quests left %s but nothing more to do (failed: %s)" %
                                    (self.scene, sorted(open_kinds), sorted(failed)))
             dist, _ = self.grid.distances(r.x, r.z)
+            here = [t for t in todo if self.storey_of_target(world, t[2]) == self.storey]
+            if not here or min(self.cost_of(t, dist) for t in here) >= 1e9:
+                others = [t for t in todo if self.storey_of_target(world, t[2]) != self.storey]
+                if others and trips < 2:
+                    trips += 1
+                    up = max(self.storey_of_target(world, t[2]) for t in others) > self.storey
+                    moved, w2 = self.take_stairs(r, world, up)
+                    if moved:
+                        r, world = moved, w2
+                        continue
+            todo = here or todo
 
             def cost(t):
-                k, p, wh = t
-                px, pz = (wh.cx, wh.cz) if isinstance(wh, Box) else (wh[0], wh[2])
-                g = self.grid.best_goal(dist, px, pz, 1.5)
-                return 1e9 if g is None else dist[g] * GRID
+                return self.cost_of(t, dist)
             todo.sort(key=cost)
             kind, path, where = todo[0]
             if cost(todo[0]) >= 1e9:
@@ -488,9 +571,10 @@ class Planner:
                 key = self.play(trial)
                 after = self.cache[key]["counters"]
                 cat = self.cache[key]["cat"]
-                if after[field] > before and cat[1] < 0.12:
+                if after[field] > before and abs(cat[1] - self.storey) < 0.12:
                     w2 = self.worlds.get(key) or World(run(self.scene, trial.text() + "frames 1\n"))
-                    lost = self.reachable(world, r.x, r.z) - self.reachable(w2, cat[0], cat[2]) - {path}
+                    lost = (self.reachable(world, r.x, r.z, self.storey) - self.reachable(w2, cat[0], cat[2], self.storey)
+                            - {path})
                     lost &= {p for _, p, _ in w2.targets}
                     if lost:
                         self.log("  %-8s %-28s leaves the cat cut off from %s" % (kind, path, sorted(lost)[:3]))
@@ -503,6 +587,7 @@ class Planner:
                     self.log("  %-8s %-28s -> %s %d  (cat at %.2f, %.2f)" % (kind, path, field, after[field],
                                                                              cat[0], cat[2]))
                     done = True
+                    trips = 0
                     break
             if not done:
                 self.log("  %-8s %-28s could not be done" % (kind, path))
