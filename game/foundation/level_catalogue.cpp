@@ -36,7 +36,7 @@ constexpr LevelDef kLevels[] = {
     {"_dum4", K::House, 14, 0, "_dum5", "a14", true, true, "music/house"},
     {"_dum5", K::House, 15, 0, "_dum6", "a15", false, true, "music/house"},
     {"_dum6", K::House, 16, 0, "_dum7", "a16", true, true, "music/house"},
-    {"_dum7", K::House, 17, 0, "_dum8", "a17", true, false, "music/house"},
+    {"_dum7", K::House, 17, 0, "_dum8", "a17", true, true, "music/house"},
     {"_dum8", K::House, 18, 0, "_dum9", "a18", true, false, "music/house"},
     {"_dum9", K::House, 19, 0, "__dum1", "a19", true, false, "music/house"},
     {"__dum1", K::House, 20, 0, "__dum2", "a111", false, true, "music/house"},

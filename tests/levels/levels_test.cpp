@@ -57,6 +57,7 @@ const LevelRun kRuns[] = {
     {"_dum4", "_dum4_all_quests.txt", kHouseQuests},
     {"_dum5", "_dum5_all_quests.txt", kHouseQuests},
     {"_dum6", "_dum6_all_quests.txt", kHouseQuests},
+    {"_dum7", "_dum7_all_quests.txt", kHouseQuests},
     {"__dum1", "__dum1_all_quests.txt", kHouseQuests},
     {"kancelare",
      "kancelare_all_quests.txt",
