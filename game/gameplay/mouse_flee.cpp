@@ -9,6 +9,10 @@ namespace hc::game {
 namespace {
 
 constexpr float kLookAhead = 0.3f;  // metres of clear floor a step needs
+// A cat this far above or below is on another storey: it does not scare the mouse.
+constexpr float kStoreyGap = 1.0f;
+// Deeper than this under the next step is an edge (a stairwell, a table end): no way on.
+constexpr float kMaxDrop = 0.25f;
 // Tried in order: straight away, then ever further aside.
 constexpr float kTurns[] = {0, 35, -35, 70, -70, 105, -105, 140, -140};
 
@@ -38,9 +42,10 @@ void MyskaUtek::update() {
     GameObject* self = gameObject();
     if (!cat || dt <= 0) return;
     Vec3 away = self->position() - cat->position();
+    const bool sameStorey = std::fabs(away.y) < kStoreyGap;
     away.y = 0;
     const float dist = glm::length(away);
-    if (dist < alertRadius && horizontalSpeed(*cat) > stalkSpeed) panic_ = panicTime;
+    if (sameStorey && dist < alertRadius && horizontalSpeed(*cat) > stalkSpeed) panic_ = panicTime;
     if (panic_ <= 0) return;
     panic_ -= dt;
     if (dist < 1e-4f) away = self->forward();
@@ -60,6 +65,11 @@ void MyskaUtek::update() {
         // The cat itself is no wall to hide behind.
         if (blocked && hit.gameObject && (hit.gameObject == catRoot || hit.gameObject->parent() == catRoot))
             blocked = false;
+        if (!blocked) {
+            // Floor under the far end of the step, or it would run off into the air.
+            RaycastHit floor;
+            blocked = !Physics::raycast(to, {0, -1, 0}, &floor, bodyRadius + 0.03f + kMaxDrop);
+        }
         if (blocked) continue;
         cornered_ = false;
         self->setPosition(self->position() + dir * (speed * dt));

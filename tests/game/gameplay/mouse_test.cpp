@@ -87,5 +87,32 @@ TEST(Mouse, CorneredItIsCaught) {
     EXPECT_FALSE(l.mouse->activeSelf());
 }
 
+TEST(Mouse, ACatOnAnotherStoreyDoesNotScareIt) {
+    MouseLevel l;
+    // The mouse on a floor 2.5 m up, straight over the cat's run.
+    l.wall({0, 2.0f, 2.0f}, {3, 0.2f, 3});
+    l.mouse->setPosition({0, 2.1f, 2});
+    Input::setAxis("Vertical", 1);
+    for (int i = 0; i < 160; ++i) {
+        l.frames(1);
+        ASSERT_FALSE(l.flee->fleeing()) << "frame " << i;
+    }
+    EXPECT_GT(l.body->position().z, 2.5f) << "the cat ran right under it";
+}
+
+TEST(Mouse, ItDoesNotRunOffAnEdge) {
+    MouseLevel l;
+    // The mouse on a table top ending just behind it: away from the cat is a drop.
+    l.wall({0, 0.35f, 2.0f}, {2, 0.7f, 0.7f});
+    l.mouse->setPosition({0, 0.7f, 2});
+    Input::setAxis("Vertical", 1);
+    ASSERT_TRUE(l.until([&] { return l.flee->fleeing(); }, 200));
+    for (int i = 0; i < 60 && l.mouse->activeSelf(); ++i) {
+        l.frames(1);
+        ASSERT_LT(l.mouse->position().z, 2.35f) << "frame " << i;
+        ASSERT_LT(std::fabs(l.mouse->position().x), 1.0f) << "frame " << i;
+    }
+}
+
 }  // namespace
 }  // namespace hc::game
