@@ -31,6 +31,8 @@ SPOTS = {
     "kancelare": (-2.2, 0.3, -35, "The offices: the hot desks with their monitors, the workers at the window"),
     "__dum1": (-1.6, -0.2, 20, "The tall town house, __dum1: the living room under the upper storey, its "
                "couch, armchairs and rug; the stairs climb from the hall"),
+    "__dum2": (-1.6, 2.6, 250, "The villa, __dum2: the salon with its two couches, the rug and the "
+               "television; above it the library, the bedroom and a roof terrace"),
     "Kancelare Novy": (2.2, 0.3, 35, "The new offices: the same building flipped, in other colours and "
                        "with other staff"),
 }

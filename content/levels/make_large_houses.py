@@ -8,7 +8,20 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_houses import House, settle  # noqa: E402
+from make_houses import House as SmallHouse, settle  # noqa: E402
+
+
+class House(SmallHouse):
+    """A house of this series: its replay names this script as the one that wrote it."""
+
+    def write(self, title):
+        super().write(title)
+        out = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                           "tests", "levels", self.scene + "_all_quests.txt")
+        with open(out) as f:
+            text = f.read()
+        with open(out, "w") as f:
+            f.write(text.replace("content/levels/make_houses.py", "content/levels/make_large_houses.py", 1))
 
 
 def climb(h, foot, heading, length):
@@ -88,7 +101,78 @@ def dum1():
     h.write("every house quest over two storeys, up to the end panel.")
 
 
-HOUSES = {"__dum1": dum1}
+def dum2():
+    """The villa: salon, dining room, hall and kitchen below; landing, terrace, library and
+    bedroom above."""
+    h = House("__dum2", 1.0, -2.0, 0)
+    r = h.r
+    h.carpet(0.5, -0.75)
+    h.food((0.25, 0.25))
+    r.go(0.65, -2.3)
+    h.vase(0.65, -2.3, 180)
+    r.say("round the table, north of the stairs into the kitchen")
+    r.go(1.4, -3.9)
+    r.go(1.4, 0.1)
+    r.go(4.4, 0.1)
+    h.food((6.25, -0.25), (7.25, -1.25))
+    r.go(5.7, -1.05)
+    h.vase(5.7, -1.05, 180)
+    h.food((6.75, -4.25))
+    h.mouse(7.25, -4.75)
+    h.food((4.75, -3.75), (4.25, -2.75))
+    r.say("back past the stairs into the dining room")
+    r.go(4.4, 0.0)
+    r.go(1.0, 0.1)
+    r.go(1.0, 1.3)
+    r.go(1.58, 2.3)
+    h.vase(1.58, 2.3, 0, vases=2)
+    r.go(3.6, 4.3)
+    r.go(3.6, 2.3)
+    r.go(5.4, 2.3)
+    h.vase(5.4, 2.3, 0)
+    r.say("along the north wall to the salon")
+    r.go(3.5, 4.4)
+    r.go(-0.2, 3.25)
+    r.go(-1.5, 3.25)
+    r.go(-2.9, 4.25)
+    h.armchair(-2.9, 4.25, 270, push=60)
+    r.go(-3.2, 2.1)
+    h.carpet(-4.0, 1.9)
+    h.armchair(-4.0, 1.9, 90, push=110)
+    r.go(-2.9, 0.75)
+    h.armchair(-2.9, 0.75, 270, push=60)
+    r.go(-2.0, -0.5)
+    h.mouse(-1.75, -4.25)
+    r.say("back to the hall and up the stairs")
+    r.go(-1.5, -1.75)
+    r.go(0.5, -1.75)
+    r.go(1.4, -4.6)
+    climb(h, (2.75, -4.6), 0, 4.6)
+    r.say("upstairs: out onto the roof terrace")
+    r.go(3.0, 0.1)
+    r.go(4.5, 0.0)
+    h.food((5.75, -0.75))
+    h.mouse(6.75, -3.75)
+    r.say("back across the landing to the library")
+    r.go(4.5, 0.0)
+    r.go(0.5, 0.0)
+    r.go(0.5, -2.5)
+    r.go(-0.9, -2.5)
+    h.armchair(-0.9, -2.5, 270, push=80)
+    r.go(-1.5, -3.7)
+    h.carpet(-4.5, -4.25)
+    settle(r, h.scene)
+    r.say("into the bedroom")
+    r.go(-4.5, -1.2)
+    r.go(-4.5, 0.8)
+    r.go(-3.45, 3.3)
+    r.go(-3.45, 4.55)
+    h.vase(-3.45, 4.55, 90)
+    h.finish()
+    h.write("every house quest over two storeys and the roof terrace, up to the end panel.")
+
+
+HOUSES = {"__dum1": dum1, "__dum2": dum2}
 
 if __name__ == "__main__":
     for name in sys.argv[1:] or HOUSES:

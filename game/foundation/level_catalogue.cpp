@@ -40,7 +40,7 @@ constexpr LevelDef kLevels[] = {
     {"_dum8", K::House, 18, 0, "_dum9", "a18", true, false, "music/house"},
     {"_dum9", K::House, 19, 0, "__dum1", "a19", true, false, "music/house"},
     {"__dum1", K::House, 20, 0, "__dum2", "a111", false, true, "music/house"},
-    {"__dum2", K::House, 21, 0, "__dum3", "a122", false, false, "music/house"},
+    {"__dum2", K::House, 21, 0, "__dum3", "a122", false, true, "music/house"},
     {"__dum3", K::House, 22, 0, "__dum4", "a133", false, false, "music/house"},
     {"__dum4", K::House, 23, 0, "__dum5", "a144", false, false, "music/house"},
     {"__dum5", K::House, 24, 0, "__dum6", "a155", false, false, "music/house"},
