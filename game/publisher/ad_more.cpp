@@ -276,6 +276,15 @@ float AdMore::wheelAngle() const {
 }
 
 void AdMore::update() {
+    if (!coveredBy.empty() && gameObject()->engine().activeScene().name == homeOf_) {
+        bool covered = false;
+        for (auto& r : coveredBy)
+            if (GameObject* w = r.get()) covered = covered || w->activeInHierarchy();
+        if (covered != stripCovered) {
+            stripCovered = covered;
+            isShow(!covered);
+        }
+    }
     if (signInWaiting) {
         GameObject* first = after.get();
         if (!first || !first->activeInHierarchy()) {
@@ -440,6 +449,8 @@ void AdMore::reflect(TypeBuilder<AdMore>& t) {
         .field("curve", &AdMore::curve)
         .field("homeScene", &AdMore::homeScene)
         .field("after", &AdMore::after)
+        .field("coveredBy", &AdMore::coveredBy)
+        .field("stripCovered", &AdMore::stripCovered)
         .field("signInWaiting", &AdMore::signInWaiting)
         .field("turning", &AdMore::turning)
         .field("targetAngle", &AdMore::targetAngle)

@@ -43,6 +43,9 @@ class AdMore : public Component {
     // A window of the scene that greets the player first (the menu's data question): the
     // sign-in page waits until it is closed instead of opening over it.
     Ref<GameObject> after;
+    // Windows of the scene that cover the whole screen (options, languages, the level window):
+    // while one is open the strip steps aside instead of drawing over it.
+    std::vector<Ref<GameObject>> coveredBy;
     static bool onceGame;  // the sign-in page has not been shown in this process
 
     // Runtime state, shown in dumps.
@@ -52,6 +55,7 @@ class AdMore : public Component {
     float wheelTime = 0;
     int todaySlot = -1;          // the slot offered today, -1 when there is none
     bool signInWaiting = false;  // the first sign-in page waits for `after` to close
+    bool stripCovered = false;   // a window of `coveredBy` is open
 
     static constexpr float kRefillSeconds = 120.0f;
     static constexpr int64_t kRefillMillis = 120000;

@@ -442,16 +442,19 @@ class MenuPanel : public FirstHouse {
 
 const std::string kAllow = "MenuUI/DataWindow/Card/Allow";
 
-// On the first visit the menu's data question comes first; the daily gift opens once it is answered.
+// On the first visit the menu's data question comes first; the daily gift opens once it is answered,
+// and the panel's strip stays out of the way of the question.
 TEST_F(MenuPanel, TheDailyGiftWaitsUntilTheDataQuestionIsAnswered) {
     Json j = menu("2024-03-01T10:00:00+08:00", "wait 1\n");
     ASSERT_TRUE(j.is_object());
     EXPECT_EQ((*object(j, "MenuUI/DataWindow"))["active"], true);
     EXPECT_EQ((*object(j, "AdMore/签到"))["active"], false);
+    EXPECT_EQ((*object(j, "AdMore/主页"))["active"], false) << "the panel's strip steps aside too";
     j = menu("2024-03-01T10:00:00+08:00", "wait 1\nclick MenuUI/DataWindow/Card/NoThanks\nwait 0.2\n");
     ASSERT_TRUE(j.is_object());
     EXPECT_EQ((*object(j, "MenuUI/DataWindow"))["active"], false);
     EXPECT_EQ((*object(j, "AdMore/签到"))["active"], true);
+    EXPECT_EQ((*object(j, "AdMore/主页"))["active"], true);
 }
 
 // The quality picks under the graphics slider: one is on, it sets the slider, and follows it.
