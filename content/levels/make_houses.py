@@ -209,7 +209,61 @@ def dum3():
     h.write("every house quest done, up to the end panel.")
 
 
-HOUSES = {"dum2": dum2, "dum3": dum3}
+def dum4():
+    h = House("dum4", -2.75, 2.0)
+    r = h.r
+    h.carpet(-2.75, 1.25)
+    h.food((-3.25, 2.25), (-3.25, 0.75), (-1.25, 0.75))
+    h.armchair(-0.45, 1.45, 135)
+    r.go(0.7, 1.5)
+    r.go(0.7, 3.3)
+    h.food((-0.25, 3.75))
+    h.mouse(0.25, 4.25)
+    h.vase(-1.75, 4.1, 180)
+    r.go(-4.1, 2.0)
+    r.go(-4.1, 4.1)
+    h.vase(-4.75, 4.1, 180, hold=8)
+    r.go(-5.5, 2.0)
+    r.go(-5.5, 4.1)
+    h.vase(-6.25, 4.1, 180, hold=8)
+    r.say("a charged jump up the fridge's side onto its top, and the vase off its far edge")
+    r.go(-5.4, 2.0)
+    r.go(-4.1, 2.0)
+    h.vase(-4.1, 4.15, 90, hold=35, walk=90)
+    r.say("down off the fridge and into the pantry")
+    r.walk(0.5)
+    settle(r, h.scene)
+    r.go(-2.6, 2.0)
+    r.go(-4.35, 0.3)
+    r.go(-4.35, -1.0)
+    h.food((-3.25, -1.25))
+    h.vase(-6.25, -3.2, 0, run=50, hold=8)
+    h.food((-5.75, -3.75))
+    h.mouse(-2.75, -4.25)
+    r.say("back through the kitchen to the parlour")
+    r.go(-4.35, -1.0)
+    r.go(-4.35, 0.3)
+    r.go(-2.0, 1.65)
+    r.go(0.9, 1.65)
+    r.go(2.0, 1.8)
+    h.carpet(4.25, 2.25)
+    h.armchair(3.4, 3.0, 0)
+    h.armchair(5.5, 2.75, 90)
+    h.food((6.25, 0.75))
+    r.say("into the bedroom")
+    r.go(4.0, 0.3)
+    r.go(4.0, -0.9)
+    r.go(2.6, -1.0)
+    h.vase(2.6, -1.75, 90, run=30)
+    r.go(2.5, -2.6)
+    h.carpet(1.25, -1.75)
+    h.armchair(-0.05, -3.05, 225)
+    h.mouse(-1.25, -0.75)
+    h.finish()
+    h.write("every house quest done, up to the end panel.")
+
+
+HOUSES = {"dum2": dum2, "dum3": dum3, "dum4": dum4}
 
 if __name__ == "__main__":
     for name in sys.argv[1:] or HOUSES:
