@@ -17,7 +17,8 @@ def squares(scene, ch, block=0):
     """World (x, z) of the centres of the squares marked `ch` in the plan of the scene's
     house block number `block`, in reading order: route legs can aim at the furniture."""
     import json
-    with open(os.path.join(ROOT, "content", "scenes", scene + ".json")) as f:
+    content = os.environ.get("HOUSECAT_CONTENT", os.path.join(ROOT, "content"))
+    with open(os.path.join(content, "scenes", scene + ".json")) as f:
         houses = [o for o in json.load(f)["objects"] if o.get("expand") == "house"]
     h = houses[block]
     cell = h.get("cell", 0.5)
@@ -263,7 +264,70 @@ def dum4():
     h.write("every house quest done, up to the end panel.")
 
 
-HOUSES = {"dum2": dum2, "dum3": dum3, "dum4": dum4}
+def dum5():
+    h = House("dum5", -2.25, 0.5)
+    r = h.r
+    h.carpet(-2.75, 1.25)
+    h.armchair(-4.1, 1.75, 270)
+    h.armchair(-3.6, 2.6, 0)
+    r.go(-3.6, 2.9)
+    r.go(-1.5, 2.7)
+    h.vase(-0.75, 1.1, 180)
+    h.mouse(-0.25, -3.75)
+    r.say("into the hall and the kitchen")
+    r.go(-0.3, -1.75)
+    r.go(1.0, -1.75)
+    h.food((1.75, -0.75))
+    r.go(3.0, -0.3)
+    r.go(3.0, 1.0)
+    h.food((4.25, 1.25))
+    h.mouse(5.25, 0.75)
+    h.food((1.75, 0.75), (0.75, 0.75))
+    r.go(0.8, 1.2)
+    h.food((0.8, 3.25))
+    h.vase(1.75, 3.4, 180, hold=8)
+    r.go(2.5, 1.3)
+    r.go(2.5, 3.4)
+    h.vase(3.25, 3.4, 180, hold=8)
+    r.go(4.0, 1.3)
+    r.go(4.0, 3.4)
+    h.vase(4.75, 3.4, 180)
+    r.say("up the stairs")
+    r.go(4.0, 1.3)
+    r.go(3.0, 1.0)
+    r.go(3.0, -0.3)
+    r.go(1.0, -2.0)
+    r.go(0.9, -3.25)
+    r.turn_to(90)
+    r.walk(4.4)
+    settle(r, h.scene)
+    r.go(5.25, -2.0)
+    h.food((4.25, -1.25))
+    r.go(3.0, -0.3)
+    r.go(3.0, 1.0)
+    h.food((2.25, 2.75))
+    r.say("the kids' room")
+    r.go(3.0, 1.0)
+    r.go(3.0, -0.3)
+    r.go(1.0, -0.75)
+    r.go(-0.75, -0.6)
+    h.vase(-0.75, -0.4, 180, run=40)
+    h.carpet(-2.75, -1.75)
+    h.armchair(-4.05, -2.55, 225)
+    h.mouse(-0.75, -3.75)
+    r.say("the main bedroom")
+    r.go(-3.0, -1.0)
+    r.go(-3.0, -0.3)
+    r.go(-3.0, 1.0)
+    h.carpet(-2.25, 2.25)
+    h.armchair(-1.4, 1.25, 90)
+    r.go(-2.6, 2.4)
+    h.vase(-2.6, 3.25, 90, run=30)
+    h.finish()
+    h.write("every house quest done over both storeys, up to the end panel.")
+
+
+HOUSES = {"dum2": dum2, "dum3": dum3, "dum4": dum4, "dum5": dum5}
 
 if __name__ == "__main__":
     for name in sys.argv[1:] or HOUSES:

@@ -24,7 +24,7 @@ constexpr LevelDef kLevels[] = {
     {"dum2", K::House, 2, 3, "dum3", "a2", true, true, "music/house"},
     {"dum3", K::House, 3, 4, "dum4", "a3", true, true, "music/house"},
     {"dum4", K::House, 4, 5, "kancelare", "a4", true, true, "music/house"},
-    {"dum5", K::House, 5, 6, "dum6", "a5", true, false, "music/house"},
+    {"dum5", K::House, 5, 6, "dum6", "a5", true, true, "music/house"},
     {"dum6", K::House, 6, 7, "dum7", "a6", true, false, "music/house"},
     {"dum7", K::House, 7, 0, "market", "a7", true, false, "music/house"},
     {"dum1MPZahrada", K::Garden, 8, 0, "dum2", "a8", true, true, "music/garden"},

@@ -61,8 +61,12 @@ def settle(r, scene, extra_keys=("content/levels/house_library.cpp", "content/le
     cat really stands. Results are kept under build/ (keyed by the replay, the scene file and
     the house generator), so a second run only plays what changed."""
     import hashlib, json, subprocess, tempfile
+    # HOUSECAT_CONTENT plays against another content folder (a draft beside the real one).
+    content = os.environ.get("HOUSECAT_CONTENT", os.path.join(ROOT, "content"))
     key_text = r.text()
-    for rel in (os.path.join("content", "scenes", scene + ".json"),) + tuple(extra_keys):
+    with open(os.path.join(content, "scenes", scene + ".json")) as f:
+        key_text += f.read()
+    for rel in tuple(extra_keys):
         with open(os.path.join(ROOT, rel)) as f:
             key_text += f.read()
     key = hashlib.sha1(key_text.encode()).hexdigest()
@@ -79,8 +83,9 @@ def settle(r, scene, extra_keys=("content/levels/house_library.cpp", "content/le
                 f.write(r.text())
             subprocess.run([housecat, "profile", "--profile", profile, "set", "single", "int", "1"],
                            check=True, capture_output=True)
-            run = subprocess.run([housecat, "--headless", "--scene", scene, "--profile", profile, "--seed", "7",
-                                  "--replay", replay, "--dump", dump], capture_output=True, text=True)
+            run = subprocess.run([housecat, "--headless", "--content", content, "--scene", scene, "--profile",
+                                  profile, "--seed", "7", "--replay", replay, "--dump", dump],
+                                 capture_output=True, text=True)
             if not os.path.exists(dump):
                 raise RuntimeError("the run of %s left no dump:\n%s" % (scene, run.stderr[-2000:]))
             with open(dump) as f:
