@@ -214,10 +214,12 @@ bool GameSession::open(const RunOptions& o, std::string& error) {
     });
     addAudio(*engine_, !o.headless);
     auto audioLog = [](std::string_view line) { log::info("audio: {}", line); };
-    content::registerAudioClips(content::defaultAudioCacheDir(), audioLog);
-    // A player should never wait for a track to be rendered; headless runs make them on use.
+    // Headless runs play no sound: their music is only as long as the real tracks.
+    content::registerAudioClips(content::defaultAudioCacheDir(), audioLog, o.headless);
+    // A player should never wait for a sound or a track to be made; headless runs make them on use.
     if (!o.headless)
         services_->musicPreload = std::async(std::launch::async, [audioLog] {
+            content::preloadSounds();
             content::preloadMusic(content::defaultAudioCacheDir(), audioLog);
         });
     addUi(*engine_);

@@ -44,6 +44,10 @@ AudioClip makeMusicTrack(std::size_t index) {
     return music::render(t.score(), std::string("music/") + t.name);
 }
 
+std::size_t musicTrackFrames(std::size_t index) {
+    return expectedFrames(index);
+}
+
 const std::vector<std::string>& soundNames() {
     return sfx::names();
 }

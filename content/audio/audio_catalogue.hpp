@@ -25,6 +25,8 @@ std::size_t musicTrackCount();
 MusicTrackInfo musicTrackInfo(std::size_t index);
 // Renders the track: 44.1 kHz stereo int16, loops seamlessly, the same bytes every time.
 AudioClip makeMusicTrack(std::size_t index);
+// The rendered track's length in frames, worked out from its score without rendering it.
+std::size_t musicTrackFrames(std::size_t index);
 
 const std::vector<std::string>& soundNames();
 bool hasSound(std::string_view name);

@@ -12,7 +12,13 @@ std::string musicClipName(std::size_t index);
 
 // Every sound under its own name and every track under musicClipName(i). Nothing is rendered here: a clip
 // is made the first time it is asked for, music through the cache in `musicCacheDir` (empty: no cache).
-void registerAudioClips(const std::filesystem::path& musicCacheDir, const AudioLog& log = {});
+// `silentMusic`: the tracks are silent stand-ins of their real length (nothing rendered, decoded or
+// held in memory), for runs without sound output.
+void registerAudioClips(const std::filesystem::path& musicCacheDir, const AudioLog& log = {},
+                        bool silentMusic = false);
+
+// Makes every sound effect into the library, so that none is made when it first plays.
+void preloadSounds();
 
 // Renders (or loads from the cache) all six tracks in parallel and puts them into the library, so that
 // picking a track later costs nothing. Meant for a loading screen or a background thread.

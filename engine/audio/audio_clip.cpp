@@ -198,6 +198,7 @@ AudioClip AudioClip::fromSamples(std::string name, std::vector<std::int16_t> int
     d->channels = channels;
     d->sampleRate = sampleRate;
     d->format = Format::Int16;
+    d->frames = interleaved.size() / static_cast<std::size_t>(channels);
     d->s16 = std::move(interleaved);
     d->id = g_nextClipId.fetch_add(1);
     AudioClip c;
@@ -213,7 +214,21 @@ AudioClip AudioClip::fromSamples(std::string name, std::vector<float> interleave
     d->channels = channels;
     d->sampleRate = sampleRate;
     d->format = Format::Float32;
+    d->frames = interleaved.size() / static_cast<std::size_t>(channels);
     d->f32 = std::move(interleaved);
+    d->id = g_nextClipId.fetch_add(1);
+    AudioClip c;
+    c.data_ = std::move(d);
+    return c;
+}
+
+AudioClip AudioClip::silence(std::string name, std::size_t frames, int channels, int sampleRate) {
+    checkLayout(0, channels, sampleRate);
+    auto d = std::make_shared<Data>();
+    d->name = std::move(name);
+    d->channels = channels;
+    d->sampleRate = sampleRate;
+    d->frames = frames;
     d->id = g_nextClipId.fetch_add(1);
     AudioClip c;
     c.data_ = std::move(d);
@@ -238,9 +253,7 @@ const std::string& AudioClip::name() const {
 }
 
 std::size_t AudioClip::frameCount() const {
-    if (!data_) return 0;
-    const std::size_t n = data_->format == Format::Int16 ? data_->s16.size() : data_->f32.size();
-    return n / static_cast<std::size_t>(data_->channels);
+    return data_ ? data_->frames : 0;
 }
 
 double AudioClip::length() const {
@@ -257,6 +270,7 @@ std::span<const float> AudioClip::floatSamples() const {
 
 std::vector<std::int16_t> AudioClip::toInt16() const {
     if (!data_) return {};
+    if (silent()) return std::vector<std::int16_t>(data_->frames * static_cast<std::size_t>(data_->channels));
     if (data_->format == Format::Int16) return data_->s16;
     std::vector<std::int16_t> out(data_->f32.size());
     for (std::size_t i = 0; i < out.size(); ++i) {

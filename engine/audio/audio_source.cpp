@@ -68,6 +68,8 @@ void AudioClips::addMaker(const std::string& name, std::function<AudioClip()> ma
     auto& s = store();
     std::lock_guard lock(s.m);
     s.makers[name] = std::move(make);
+    // A silent stand-in never hides the real clip from a maker of it.
+    if (auto it = s.clips.find(name); it != s.clips.end() && it->second.silent()) s.clips.erase(it);
 }
 
 void AudioClips::add(const std::string& name, const AudioClip& clip) {
@@ -92,7 +94,8 @@ const AudioClip* AudioClips::get(const std::string& name) {
     }
     AudioClip clip = make();
     std::lock_guard lock(s.m);
-    return &(s.clips[name] = std::move(clip));
+    // Made on two threads at once: the first one stays, so a clip handed out is never rewritten.
+    return &s.clips.try_emplace(name, std::move(clip)).first->second;
 }
 
 bool AudioClips::has(const std::string& name) {
@@ -119,18 +122,22 @@ SourceId AudioSource::source(bool create) const {
     return create ? source_ : SourceId{};
 }
 
-void AudioSource::apply(SourceId id) const {
+void AudioSource::apply(SourceId id, bool withClip) const {
     AudioEngine* a = engineAudio();
     if (!a || !id) return;
     a->setVolume(id, volume);
     a->setPitch(id, pitch);
     a->setLoop(id, loop);
     a->setIgnoreListenerVolume(id, ignoreListenerVolume);
+    if (!withClip) return;
     if (const AudioClip* c = AudioClips::get(clip)) a->setClip(id, *c);
 }
 
 void AudioSource::awake() {
-    apply(source(true));
+    // The clip is made when it first plays (every play applies it), not for every source a
+    // scene places; an unknown name is still reported now.
+    apply(source(true), false);
+    if (!clip.empty() && !AudioClips::has(clip)) AudioClips::get(clip);
 }
 
 void AudioSource::start() {

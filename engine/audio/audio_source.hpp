@@ -49,7 +49,7 @@ class AudioSource : public Component {
 
   private:
     SourceId source(bool create) const;
-    void apply(SourceId id) const;
+    void apply(SourceId id, bool withClip = true) const;
     mutable SourceId source_;
 };
 

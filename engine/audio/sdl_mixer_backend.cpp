@@ -103,7 +103,7 @@ class SdlMixerBackend final : public AudioBackend {
         const AudioClip& c = p.clip;
         const std::size_t frames = c.frameCount();
         auto skip = static_cast<std::size_t>(std::max(0.0, offsetSeconds) * c.sampleRate());
-        if (skip >= frames) return false;
+        if (skip >= frames || c.silent()) return false;
         const auto ch = static_cast<std::size_t>(c.channels());
         const bool isFloat = c.format() == AudioClip::Format::Float32;
         const Uint16 srcFormat = isFloat ? AUDIO_F32SYS : AUDIO_S16SYS;

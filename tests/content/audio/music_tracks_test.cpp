@@ -71,6 +71,7 @@ TEST(MusicTracks, SixLongLoopableTracksThatDifferFromEachOther) {
         EXPECT_EQ(c.sampleRate(), 44100);
         EXPECT_GE(c.length(), 60.0);
         EXPECT_NEAR(c.length(), info.seconds, 1.0 / 44100);
+        EXPECT_EQ(c.frameCount(), musicTrackFrames(i));  // what a silent stand-in is given
         const auto s = c.int16Samples();
         double e = 0;
         std::size_t clipped = 0, silentSeconds = 0;

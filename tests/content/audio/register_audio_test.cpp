@@ -22,5 +22,25 @@ TEST(RegisterAudio, EverySoundAndTrackIsInTheLibraryByName) {
     EXPECT_EQ(AudioClips::get("music/house"), house);  // and kept
 }
 
+TEST(RegisterAudio, SilentMusicHasTheTracksLengthsAndGivesWayToTheRealOnes) {
+    registerAudioClips({}, {}, true);
+    for (std::size_t i = 0; i < musicTrackCount(); ++i) {
+        const AudioClip* c = AudioClips::get(musicClipName(i));
+        ASSERT_NE(c, nullptr);
+        EXPECT_TRUE(c->silent());
+        EXPECT_EQ(c->name(), musicClipName(i));
+        EXPECT_EQ(c->frameCount(), musicTrackFrames(i));
+        EXPECT_EQ(c->channels(), 2);
+        EXPECT_TRUE(c->int16Samples().empty());
+    }
+    EXPECT_EQ(AudioClips::get("music/menu")->toInt16().size(), 2 * musicTrackFrames(0));
+    // Registered again for a run with sound, the stand-ins are no longer handed out.
+    registerAudioClips({});
+    const AudioClip* menu = AudioClips::get("music/menu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->silent());
+    EXPECT_EQ(menu->frameCount(), musicTrackFrames(0));
+}
+
 }  // namespace
 }  // namespace hc::content

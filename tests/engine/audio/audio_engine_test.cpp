@@ -1,4 +1,5 @@
 #include "engine/audio/audio_engine.hpp"
+#include "engine/audio/audio_source.hpp"
 
 #include <gtest/gtest.h>
 
@@ -36,21 +37,49 @@ struct Recorder final : AudioBackend {
 };
 
 TEST(AudioEngine, SilentBackendPlaysForExactlyTheClipLength) {
-    AudioEngine audio;
-    EXPECT_EQ(audio.backendName(), "silent");
-    const SourceId s = audio.createSource();
-    audio.setClip(s, clipOfLength(1.0));
-    EXPECT_FALSE(audio.isPlaying(s));
-    audio.play(s);
-    for (int i = 1; i < 8; ++i) {
+    // A clip with samples, and a silent stand-in of the same length.
+    for (const AudioClip& clip : {clipOfLength(1.0), AudioClip::silence("stand-in", 8000, 1, 8000)}) {
+        SCOPED_TRACE(clip.name());
+        AudioEngine audio;
+        EXPECT_EQ(audio.backendName(), "silent");
+        const SourceId s = audio.createSource();
+        audio.setClip(s, clip);
+        EXPECT_FALSE(audio.isPlaying(s));
+        audio.play(s);
+        for (int i = 1; i < 8; ++i) {
+            audio.update(0.125);
+            ASSERT_TRUE(audio.isPlaying(s)) << "step " << i;
+            EXPECT_DOUBLE_EQ(audio.time(s), 0.125 * i);
+        }
         audio.update(0.125);
-        ASSERT_TRUE(audio.isPlaying(s)) << "step " << i;
-        EXPECT_DOUBLE_EQ(audio.time(s), 0.125 * i);
+        EXPECT_FALSE(audio.isPlaying(s));
+        EXPECT_DOUBLE_EQ(audio.time(s), 0.0);
+        EXPECT_TRUE(audio.voices().empty());
     }
-    audio.update(0.125);
-    EXPECT_FALSE(audio.isPlaying(s));
-    EXPECT_DOUBLE_EQ(audio.time(s), 0.0);
-    EXPECT_TRUE(audio.voices().empty());
+}
+
+TEST(AudioSourceClips, AClipIsMadeWhenItFirstPlaysNotWhenItsSourceWakes) {
+    Engine e;
+    addAudio(e, false);
+    int made = 0;
+    AudioClips::addMaker("lazy-tone", [&made] {
+        ++made;
+        return clipOfLength(0.5, "lazy-tone");
+    });
+    GameObject* g = e.createObject("speaker");
+    g->setActive(false);
+    auto* src = g->addComponent<AudioSource>();
+    src->clip = "lazy-tone";
+    g->setActive(true);  // wakes
+    e.frame(1.0f / 60);
+    EXPECT_EQ(made, 0);
+    EXPECT_FALSE(src->isPlaying());
+    src->play();
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(src->isPlaying());
+    src->play();
+    src->playOneShot("lazy-tone");
+    EXPECT_EQ(made, 1);  // made once, then kept
 }
 
 TEST(AudioEngine, PitchScalesPlayingTimeAndPlayRestarts) {
