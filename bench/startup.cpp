@@ -1,0 +1,106 @@
+// The game as a fresh process: how long until a scene's first frame is done, and how much memory
+// the run took at its peak. Each iteration starts `housecat` anew (headless, or windowed through
+// SDL's offscreen driver) for one frame (or a few seconds) and waits for it to quit.
+//
+// "Time" is the wall time of the whole process; the `peak_mib` counter is its largest resident
+// set. What a scene costs to reach is its time beyond the smallest scene's (consent).
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Run {
+    bool ok = false;
+    long peakKiB = 0;
+};
+
+// A throwaway profile: a windowed run would otherwise open the player's own.
+std::string scratchProfile() {
+    return (std::filesystem::temp_directory_path() / ("housecat-bench-" + std::to_string(getpid()) + ".db"))
+        .string();
+}
+
+Run runHousecat(const std::vector<std::string>& args, bool windowed) {
+    const std::string profile = scratchProfile();
+    std::vector<std::string> store{HC_HOUSECAT, "--profile", profile};
+    store.insert(store.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : store) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStore;
+    for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
+    if (windowed) envStore.emplace_back("SDL_VIDEODRIVER=offscreen");
+    std::vector<char*> envp;
+    for (auto& s : envStore) envp.push_back(s.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, HC_HOUSECAT, &files, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    Run r;
+    if (rc != 0) return r;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return r;
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    r.peakKiB = usage.ru_maxrss;
+    std::error_code ec;
+    std::filesystem::remove(profile, ec);
+    return r;
+}
+
+void firstFrame(benchmark::State& state, const char* scene, bool windowed) {
+    std::vector<std::string> args{"--scene", scene, "--frames", "1", "--seed", "1"};
+    if (!windowed) args.insert(args.begin(), "--headless");
+    long peak = 0;
+    for (auto _ : state) {
+        Run r = runHousecat(args, windowed);
+        if (!r.ok) {
+            state.SkipWithError("housecat did not run to its end");
+            return;
+        }
+        peak = std::max(peak, r.peakKiB);
+    }
+    state.counters["peak_mib"] = static_cast<double>(peak) / 1024.0;
+}
+
+// Peak memory of a level played for a while: the music started, the first sounds made.
+void playedFor(benchmark::State& state, const char* scene, bool windowed) {
+    std::vector<std::string> args{"--scene", scene, "--seconds", windowed ? "3" : "10", "--seed", "1"};
+    if (!windowed) args.insert(args.begin(), "--headless");
+    long peak = 0;
+    for (auto _ : state) {
+        Run r = runHousecat(args, windowed);
+        if (!r.ok) {
+            state.SkipWithError("housecat did not run to its end");
+            return;
+        }
+        peak = std::max(peak, r.peakKiB);
+    }
+    state.counters["peak_mib"] = static_cast<double>(peak) / 1024.0;
+}
+
+BENCHMARK_CAPTURE(firstFrame, headless_consent, "consent", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(firstFrame, headless_dum1, "dum1", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(firstFrame, window_consent, "consent", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(firstFrame, window_dum1, "dum1", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(playedFor, headless_dum1, "dum1", false)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(playedFor, window_dum1, "dum1", true)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();
