@@ -33,6 +33,8 @@ SPOTS = {
                "couch, armchairs and rug; the stairs climb from the hall"),
     "__dum2": (-1.6, 2.6, 250, "The villa, __dum2: the salon with its two couches, the rug and the "
                "television; above it the library, the bedroom and a roof terrace"),
+    "__dum3": (-1.5, -1.6, 20, "The loft, __dum3: one open room of brick and slate, the couches and "
+               "the dining table, the kitchen corner beyond, the sleeping gallery overhead"),
     "Kancelare Novy": (2.2, 0.3, 35, "The new offices: the same building flipped, in other colours and "
                        "with other staff"),
 }

@@ -172,7 +172,60 @@ def dum2():
     h.write("every house quest over two storeys and the roof terrace, up to the end panel.")
 
 
-HOUSES = {"__dum1": dum1, "__dum2": dum2}
+def dum3():
+    """The loft: one open room with a reading corner under the sleeping gallery, and the
+    gallery up the stairs."""
+    h = House("__dum3", -1.5, -1.6, 0)
+    r = h.r
+    r.say("the living corner")
+    h.carpet(-2.0, -2.7)
+    h.armchair(-1.6, -2.25, 90, push=60)
+    h.armchair(-2.2, -2.7, 180, push=60)
+    r.go(-1.45, -3.0)
+    r.go(-1.45, -1.4)
+    r.go(-1.0, -0.75)
+    h.armchair(-1.0, -0.75, 270, push=60)
+    r.say("the dining table")
+    r.go(0.1, -1.0)
+    r.go(0.58, -0.7)
+    h.vase(0.58, -0.7, 0)
+    r.go(1.42, 1.2)
+    h.vase(1.42, 1.2, 180)
+    r.go(2.4, -0.6)
+    h.count("food")  # the sausage by the table, run over on the way
+    r.say("the kitchen corner")
+    h.food((3.75, -0.25), (3.25, 1.75), (5.75, 1.75), (5.25, 3.75))
+    r.go(4.2, 3.95)
+    h.vase(4.2, 3.95, 180)
+    r.go(3.1, 1.9)
+    h.food((2.75, 3.75))
+    h.mouse(0.75, 4.25)
+    r.go(1.7, 3.95)
+    h.vase(1.7, 3.95, 180)
+    r.say("the reading corner under the gallery")
+    h.carpet(-1.6, 2.75)
+    h.mouse(-2.84, 3.02)  # it fled the clatter in the kitchen into the reading corner
+    r.go(-3.45, 3.0)
+    r.go(-3.45, 4.05)
+    h.vase(-3.45, 4.05, 90)
+    r.go(-3.6, 2.25)
+    h.armchair(-4.2, 2.25, 270, push=60)
+    r.say("round the living corner to the foot of the stairs")
+    r.go(-4.75, 0.5)
+    r.go(-4.75, -3.1)
+    climb(h, (-5.75, -3.1), 0, 4.3)
+    r.say("the gallery")
+    h.mouse(-4.25, 1.75)
+    r.go(-1.5, 1.6)
+    h.carpet(-0.75, 2.25)
+    h.food((0.75, 3.75))
+    r.go(2.05, 4.05)
+    h.vase(2.05, 4.05, 90)
+    h.finish()
+    h.write("every house quest in the open room and up on the gallery, up to the end panel.")
+
+
+HOUSES = {"__dum1": dum1, "__dum2": dum2, "__dum3": dum3}
 
 if __name__ == "__main__":
     for name in sys.argv[1:] or HOUSES:

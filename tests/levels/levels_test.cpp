@@ -62,6 +62,7 @@ const LevelRun kRuns[] = {
     {"_dum7", "_dum7_all_quests.txt", kHouseQuests},
     {"__dum1", "__dum1_all_quests.txt", kHouseQuests},
     {"__dum2", "__dum2_all_quests.txt", kHouseQuests},
+    {"__dum3", "__dum3_all_quests.txt", kHouseQuests},
     {"kancelare",
      "kancelare_all_quests.txt",
      {{"Cooler", 5}, {"pavouci", 8}, {"monitor", 10}, {"kopirka", 3}, {"armchair", 4}, {"sklad", 2}},
