@@ -58,7 +58,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 
 def settle(r, scene, extra_keys=("content/levels/house_library.cpp", "content/levels/house_plan.cpp")):
     """Plays the route so far in `scene` through the built binary and carries on from where the
-    cat really stands. Results are kept under build/ (keyed by the replay, the scene file and
+    cat really stands, facing the way it really faces. Results are kept under build/ (keyed by the replay, the scene file and
     the house generator), so a second run only plays what changed."""
     import hashlib, json, subprocess, tempfile
     # HOUSECAT_CONTENT plays against another content folder (a draft beside the real one).
@@ -75,7 +75,7 @@ def settle(r, scene, extra_keys=("content/levels/house_library.cpp", "content/le
     if os.path.exists(cache_file):
         with open(cache_file) as f:
             cache = json.load(f)
-    if key not in cache:
+    if len(cache.get(key, ())) != 3:
         housecat = os.path.join(ROOT, "build", "debug", "app", "housecat")
         with tempfile.TemporaryDirectory() as tmp:
             replay, dump, profile = (os.path.join(tmp, n) for n in ("r.txt", "d.json", "p.db"))
@@ -91,8 +91,9 @@ def settle(r, scene, extra_keys=("content/levels/house_library.cpp", "content/le
             with open(dump) as f:
                 d = json.load(f)
         cat = next(o for o in d["objects"] if o["path"] == "Cat")
-        cache[key] = [cat["position"][0], cat["position"][2]]
+        cache[key] = [cat["position"][0], cat["position"][2], cat["rotation"][1] % 360]
         with open(cache_file, "w") as f:
             json.dump(cache, f)
-    r.at(*cache[key])
+    r.at(*cache[key][:2])
+    r.yaw = cache[key][2]
     return cache[key]
