@@ -26,7 +26,7 @@ constexpr LevelDef kLevels[] = {
     {"dum4", K::House, 4, 5, "kancelare", "a4", true, true, "music/house"},
     {"dum5", K::House, 5, 6, "dum6", "a5", true, true, "music/house"},
     {"dum6", K::House, 6, 7, "dum7", "a6", true, true, "music/house"},
-    {"dum7", K::House, 7, 0, "market", "a7", true, false, "music/house"},
+    {"dum7", K::House, 7, 0, "market", "a7", true, true, "music/house"},
     {"dum1MPZahrada", K::Garden, 8, 0, "dum2", "a8", true, true, "music/garden"},
     {"market", K::Market, 9, 0, "_dum1", "a9", true, false, "music/market"},
     {"kancelare", K::Office, 10, 0, "dum5", "a10", true, true, "music/house"},

@@ -54,6 +54,7 @@ const LevelRun kRuns[] = {
     {"dum4", "dum4_all_quests.txt", kHouseQuests},
     {"dum5", "dum5_all_quests.txt", kHouseQuests},
     {"dum6", "dum6_all_quests.txt", kHouseQuests},
+    {"dum7", "dum7_all_quests.txt", kHouseQuests},
     {"_dum1", "_dum1_all_quests.txt", kHouseQuests},
     {"_dum2", "_dum2_all_quests.txt", kHouseQuests},
     {"_dum3", "_dum3_all_quests.txt", kHouseQuests},
