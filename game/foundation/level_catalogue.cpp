@@ -28,7 +28,7 @@ constexpr LevelDef kLevels[] = {
     {"dum6", K::House, 6, 7, "dum7", "a6", true, true, "music/house"},
     {"dum7", K::House, 7, 0, "market", "a7", true, true, "music/house"},
     {"dum1MPZahrada", K::Garden, 8, 0, "dum2", "a8", true, true, "music/garden"},
-    {"market", K::Market, 9, 0, "_dum1", "a9", true, false, "music/market"},
+    {"market", K::Market, 9, 0, "_dum1", "a9", true, true, "music/market"},
     {"kancelare", K::Office, 10, 0, "dum5", "a10", true, true, "music/house"},
     {"_dum1", K::House, 11, 0, "_dum2", "a11", true, true, "music/house"},
     {"_dum2", K::House, 12, 0, "_dum3", "a12", false, true, "music/house"},

@@ -77,6 +77,7 @@ const LevelRun kRuns[] = {
      {{"deadSpider", 8}, {"araneae_tenebrae", 0}, {"tiskarnaKonec", 3}},
      0,
      1},
+    {"market", "market_all_quests.txt", {{"mysi", 3}, {"kose", 6}, {"tyce", 5}}},
 };
 
 void PrintTo(const LevelRun& r, std::ostream* os) {
