@@ -48,7 +48,7 @@ constexpr LevelDef kLevels[] = {
     {"__dum7", K::House, 26, 0, "Vanoce_level", "a177", false, false, "music/house"},
     {"Kancelare Novy", K::Office, 27, 0, "dum1", "a188", true, true, "music/house"},
     {"ZabavniPark", K::Garden, 0, 0, "", "a189", true, true, "music/fairground"},
-    {"Vanoce_level", K::Christmas, 0, 0, "dum1", "chrismas", false, false, "music/christmas"},
+    {"Vanoce_level", K::Christmas, 0, 0, "dum1", "chrismas", false, true, "music/christmas"},
 };
 
 }  // namespace

@@ -42,6 +42,8 @@ struct LevelRun {
     std::vector<Expect> named = {};
     int language = kEnglishLanguage;
     int minStars = 0;  // a run that plays the level thoroughly earns at least these
+    // Labels and the text they must end with (the Christmas countdown, say).
+    std::vector<std::pair<const char*, const char*>> labels = {};
 };
 
 // The house quests at their maxima: carpets, mice, vases, food, armchairs.
@@ -78,6 +80,14 @@ const LevelRun kRuns[] = {
      0,
      1},
     {"market", "market_all_quests.txt", {{"mysi", 3}, {"kose", 6}, {"tyce", 5}}},
+    // Four minutes of baubles, presents and candles: the clock ends it.
+    {"Vanoce_level",
+     "Vanoce_level_all_quests.txt",
+     {},
+     {{"Crystal_01", 0}},
+     kEnglishLanguage,
+     1,
+     {{"HUD/Board/Q0", "MAKE MONEY   0:00"}}},
 };
 
 void PrintTo(const LevelRun& r, std::ostream* os) {
@@ -198,18 +208,33 @@ TEST_P(Level, IsFinishedThroughPlayUpToTheEndPanelAndPaysOut) {
         for (auto& o : d["objects"]) n += o["name"] == e.name;
         EXPECT_EQ(n, e.value) << e.name;
     }
+    for (const auto& [path, text] : run.labels) {
+        const Json* l = labelAt(d, path);
+        ASSERT_NE(l, nullptr) << path;
+        EXPECT_EQ((*l)["text"], text) << path;
+    }
     EXPECT_TRUE(activeAt(d, "HUD/EndPanel"));
+
+    // The end panel's reward: the score when the level ended (a present unwrapped after it
+    // still counts towards the score, not the payout).
+    const Json* reward = labelAt(d, "HUD/EndPanel/Card/Reward/RewardLabel");
+    ASSERT_NE(reward, nullptr);
+    const std::string rewardText = (*reward)["text"].get<std::string>();
+    const std::string prefix(rewardPrefix(run.language).value_or("?"));
+    ASSERT_TRUE(rewardText.starts_with(prefix)) << rewardText;
+    const int paid = std::stoi(rewardText.substr(prefix.size()));
+    const int score = (*cat)["skore"].get<int>();
+    EXPECT_GT(paid, 0);
+    EXPECT_LE(paid, score);
 
     // The profile: the score paid into the coins, the stars kept, the next level open.
     std::string out;
     ASSERT_EQ(housecat({"profile", "--profile", profile, "dump"}, dir, &out), 0);
     const Json p = Json::parse(out, nullptr, false);
     ASSERT_FALSE(p.is_discarded()) << out;
-    const int score = (*cat)["skore"].get<int>();
-    EXPECT_GT(score, 0);
-    EXPECT_EQ(profileInt(p, std::string(keys::kCoins)), kCoinsBefore + score);
-    const int stars = starsForScore(score);
-    EXPECT_GE(stars, run.minStars) << "score " << score;
+    EXPECT_EQ(profileInt(p, std::string(keys::kCoins)), kCoinsBefore + paid);
+    const int stars = starsForScore(paid);
+    EXPECT_GE(stars, run.minStars) << "paid " << paid;
     if (lk) {
         EXPECT_EQ(profileInt(p, keys::levelKey(lk->key)), stars);
         if (lk->unlocks) {
