@@ -22,8 +22,13 @@ struct Window::Impl {
     bool ownsVideo = false;
     bool ownsPads = false;
     std::map<SDL_JoystickID, SDL_GameController*> pads;
+    GLsync inFlight = nullptr;  // the last frame handed to the driver
 
     ~Impl() {
+        if (inFlight && context) {
+            SDL_GL_MakeCurrent(window, context);
+            glDeleteSync(inFlight);
+        }
         for (auto& [id, pad] : pads) SDL_GameControllerClose(pad);
         if (ownsPads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         if (context) SDL_GL_DeleteContext(context);
@@ -207,6 +212,14 @@ void Window::makeCurrent() {
 
 void Window::swap() {
     SDL_GL_SwapWindow(impl_->window);
+    // Frame pacing: the previous frame must be drawn before the next one is built, so the driver
+    // never queues frames (without vsync a software rasteriser would fall seconds and gigabytes
+    // behind).
+    if (impl_->inFlight) {
+        glClientWaitSync(impl_->inFlight, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+        glDeleteSync(impl_->inFlight);
+    }
+    impl_->inFlight = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 std::vector<WindowEvent> Window::pollEvents() {
