@@ -86,9 +86,13 @@ class World:
             box = comp(o, "BoxCollider")
             if box and not path.startswith("Cat") and comp(o, "padani") is None:
                 b = self.box_of(o, box)
-                if not box["fields"]["isTrigger"] and tag == "podlaha" and b.y1 - b.y0 < 0.5:
+                # A storey's floor is a flat box; the steps of a flight stand in the way of a cat
+                # walking into their side (it climbs the ramp over them).
+                flight = path.startswith("Stairs")
+                if not box["fields"]["isTrigger"] and tag == "podlaha" and b.y1 - b.y0 < 0.5 and not flight:
                     self.floors.append(b)
-                if not box["fields"]["isTrigger"] and tag != "podlaha":
+                step = tag == "podlaha" and flight and "Ramp" not in path
+                if not box["fields"]["isTrigger"] and (tag != "podlaha" or step):
                     if not name.startswith("GIANT"):
                         self.obstacles.append(b)
                     if b.y1 - b.y0 > 0.2:
@@ -157,7 +161,8 @@ class Grid:
             for i in range(self.nx):
                 for j in range(self.nz):
                     px, pz = self.point(i, j)
-                    if not any(f.contains(px, pz, -0.12) for f in floors):
+                    if not all(any(f.contains(px + dx, pz + dz) for f in floors)
+                               for dx in (-0.12, 0.12) for dz in (-0.12, 0.12)):
                         self.free[i][j] = self.loose[i][j] = False
         for b in obstacles:
             if b.path in ignore:
