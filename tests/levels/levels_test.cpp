@@ -64,6 +64,8 @@ const LevelRun kRuns[] = {
     {"_dum5", "_dum5_all_quests.txt", kHouseQuests},
     {"_dum6", "_dum6_all_quests.txt", kHouseQuests},
     {"_dum7", "_dum7_all_quests.txt", kHouseQuests},
+    {"_dum8", "_dum8_all_quests.txt", kHouseQuests},
+    {"_dum9", "_dum9_all_quests.txt", kHouseQuests},
     {"__dum1", "__dum1_all_quests.txt", kHouseQuests},
     {"__dum2", "__dum2_all_quests.txt", kHouseQuests},
     {"__dum3", "__dum3_all_quests.txt", kHouseQuests},
