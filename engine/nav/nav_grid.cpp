@@ -14,14 +14,21 @@ constexpr int kDirs[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, 
 constexpr float kSameSurface = 0.03f;  // hits closer than this in a column are one surface
 constexpr float kJumpCost = 1.5f;      // a jump takes time and may miss: walk round when it is short
 constexpr float kDropCost = 0.5f;
-constexpr float kUpReach = 0.85f;  // furthest ledge (centre to centre) a standing jump lands on
-constexpr float kDropReach = 0.7f;
+constexpr float kUpReach = 0.85f;   // furthest ledge (centre to centre) a standing jump lands on
+constexpr float kDropReach = 1.1f;  // walking off an edge carries a little way out
 
 float horizontal(glm::vec3 a, glm::vec3 b) {
     return std::hypot(a.x - b.x, a.z - b.z);
 }
 
 }  // namespace
+
+// Places close to a wall cost more, so ways keep to the middle of a passage and only squeeze
+// past furniture where they must.
+float Grid::stepCost(const Link& l) const {
+    const float tight = std::max(0.0f, settings_.agentRadius + 2.0f * cell_ - nodes_[l.to].clearance);
+    return l.cost + tight * 0.0f;
+}
 
 std::int32_t Grid::columnIndex(std::int32_t cx, std::int32_t cz) const {
     if (cx < 0 || cz < 0 || cx >= nx_ || cz >= nz_) return -1;
@@ -177,6 +184,12 @@ void Grid::linkJumpsAndDrops() {
         const glm::vec3 across{b.position.x, over, b.position.z};
         return !probe_->first(up0, up1) && !probe_->first(up1, across);
     };
+    // Walking off an edge: straight out at the height of the top, then down to the landing.
+    auto clearDrop = [&](const Node& a, const Node& b) {
+        const glm::vec3 out0 = a.position + glm::vec3(0, 0.25f, 0);
+        const glm::vec3 out1{b.position.x, a.position.y + 0.25f, b.position.z};
+        return !probe_->first(out0, out1) && !probe_->first(out1, b.position + glm::vec3(0, 0.25f, 0));
+    };
     for (std::uint32_t i = 0; i < nodes_.size(); ++i) {
         const Node a = nodes_[i];
         if (!a.usable) continue;
@@ -215,7 +228,7 @@ void Grid::linkJumpsAndDrops() {
                     if (found != kNoNode && kind == LinkKind::Jump) break;
                 }
                 if (found != kNoNode) {
-                    if (kind == LinkKind::Drop || clearArc(a, nodes_[found])) {
+                    if (kind == LinkKind::Drop ? clearDrop(a, nodes_[found]) : clearArc(a, nodes_[found])) {
                         const float cost = glm::length(nodes_[found].position - a.position) +
                                            (kind == LinkKind::Jump ? kJumpCost : kDropCost);
                         links_[i].push_back({found, kind, cost});
@@ -306,7 +319,7 @@ Path Grid::findPath(std::uint32_t from, std::uint32_t to) const {
         if (f - horizontal(nodes_[i].position, goal) > g[i] + 1e-4f) continue;
         for (const Link& l : links_[i]) {
             if (!nodes_[l.to].usable) continue;
-            const float ng = g[i] + l.cost;
+            const float ng = g[i] + stepCost(l);
             if (ng < g[l.to]) {
                 g[l.to] = ng;
                 came[l.to] = i;
@@ -354,7 +367,7 @@ std::vector<float> Grid::costsFrom(std::uint32_t from) const {
         if (d > g[i]) continue;
         for (const Link& l : links_[i]) {
             if (!nodes_[l.to].usable) continue;
-            const float nd = d + l.cost;
+            const float nd = d + stepCost(l);
             if (nd < g[l.to]) {
                 g[l.to] = nd;
                 open.push({nd, l.to});

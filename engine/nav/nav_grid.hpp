@@ -119,6 +119,7 @@ class Grid {
 
   private:
     std::int32_t columnIndex(std::int32_t cx, std::int32_t cz) const;
+    float stepCost(const Link& l) const;
     // The node of column (cx, cz) whose height is nearest `y` within `tolerance`.
     std::uint32_t nodeNear(std::int32_t cx, std::int32_t cz, float y, float tolerance, bool usableOnly) const;
     void linkNeighbours();

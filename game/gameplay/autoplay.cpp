@@ -389,7 +389,7 @@ bool Autoplay::planApproach(Task& t) {
                     drop = drop || (n != nav::kNoNode && grid_.node(n).position.y < surface - 0.3f);
                 }
                 if (!drop) continue;
-                for (float back : {0.42f, 0.34f, 0.5f}) {
+                for (float back : {0.42f, 0.34f, 0.5f, 0.26f, 0.2f}) {
                     const std::uint32_t n = grid_.at(p - d * back + glm::vec3(0, surface - p.y, 0), 0.06f);
                     if (n == nav::kNoNode) continue;
                     const float score = edge + 0.2f * back;
@@ -501,7 +501,18 @@ void Autoplay::chooseTask() {
             best = std::move(t);
         }
     }
-    if (!best) return;
+    if (!best) {
+        // Nothing reachable from here (a perch the grid sees no way down from): walk off it
+        // in some direction and look again.
+        if (++lost_ <= 6) {
+            hands_.say("no way on from here: off in some direction");
+            skipped_.clear();
+            recoverTime_ = 1.0f;
+            recoverTurn_ = std::uniform_real_distribution<float>(-1.0f, 1.0f)(rng_);
+            recoverForward_ = true;
+        }
+        return;
+    }
     best->label = fmt::format("{} {}", kindName(best->kind), best->object->path());
     best->startCount = questCounter(best->quest);
     log::info(
@@ -726,9 +737,10 @@ void Autoplay::beforeFrame() {
     }
     if (recoverTime_ > 0) {
         recoverTime_ -= dt;
-        hands_.axis("Vertical", -kWalk);
-        hands_.axis("Horizontal", recoverTurn_);
+        hands_.axis("Vertical", recoverForward_ ? kWalk : -kWalk);
+        hands_.axis("Horizontal", std::round(recoverTurn_ * 1000) / 1000);
         if (recoverTime_ <= 0) {
+            recoverForward_ = false;
             stop();
             if (stuckCount_ >= 2) {
                 // A hop gets over a lip the grid did not see.

@@ -131,6 +131,8 @@ class Autoplay {
     int stuckCount_ = 0;
     float recoverTime_ = 0;
     float recoverTurn_ = 0;
+    bool recoverForward_ = false;
+    int lost_ = 0;  // times no target could be reached from where the cat stood
 
     float clock_ = 0;
     float replanTime_ = 0;

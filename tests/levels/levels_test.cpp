@@ -265,9 +265,10 @@ struct AutoplayRun {
 };
 
 const AutoplayRun kAutoplayRuns[] = {
-    {"dum1", true},       {"dum1MPZahrada", true},   {"dum2", false},  {"ZabavniPark", false},
-    {"kancelare", false}, {"Kancelare Novy", false}, {"_dum1", false}, {"_dum2", false},
-    {"_dum4", false},     {"_dum5", false},
+    {"dum1", true},         {"dum1MPZahrada", true}, {"dum2", false},           {"dum3", false},
+    {"ZabavniPark", false}, {"kancelare", false},    {"Kancelare Novy", false}, {"_dum1", false},
+    {"_dum2", false},       {"_dum3", false},        {"_dum4", false},          {"_dum5", false},
+    {"_dum6", false},
 };
 
 void PrintTo(const AutoplayRun& r, std::ostream* os) {
