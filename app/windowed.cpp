@@ -121,6 +121,7 @@ bool InputPump::handle(const WindowEvent& ev) {
     if (const auto* k = std::get_if<KeyEvent>(&ev)) {
         if (k->repeat) return false;
         if (auto key = keyFromWindow(k->key)) Input::injectKey(*key, k->down);
+        if (k->down) Input::setPadInUse(false);
         return k->down && k->key == "F12";
     }
     if (const auto* m = std::get_if<MouseMoveEvent>(&ev)) {
@@ -133,6 +134,7 @@ bool InputPump::handle(const WindowEvent& ev) {
     } else if (const auto* pa = std::get_if<PadAxisEvent>(&ev)) {
         // Left stick moves the cat, right stick orbits the camera; a small dead zone.
         const float v = std::fabs(pa->value) < 0.15f ? 0.0f : pa->value;
+        if (v != 0.0f) Input::setPadInUse(true);
         switch (pa->axis) {
             case PadAxis::LeftX:
                 padAxes_["Horizontal"] = v;
@@ -156,6 +158,7 @@ bool InputPump::handle(const WindowEvent& ev) {
             {PadButton::A, Key::Space},  {PadButton::X, Key::E},          {PadButton::Y, Key::M},
             {PadButton::B, Key::Escape}, {PadButton::Start, Key::Escape}, {PadButton::Back, Key::Tab}};
         if (auto it = keys.find(pb->button); it != keys.end()) Input::injectKey(it->second, pb->down);
+        if (pb->down) Input::setPadInUse(true);
     } else if (const auto* w = std::get_if<MouseWheelEvent>(&ev)) {
         wheel_ += w->delta.y;
     } else if (const auto* t = std::get_if<TouchEvent>(&ev)) {

@@ -26,6 +26,7 @@ struct State {
     bool pointerHeld = false, pointerDown = false, pointerUp = false;
     std::optional<bool> pendingPointer;
     std::vector<Touch> touches, pendingTouches;
+    bool padInUse = false;
 };
 
 State& st() {
@@ -159,6 +160,14 @@ void Input::beginFrame() {
             *it = t;
     }
     s.pendingTouches.clear();
+}
+
+bool Input::padInUse() {
+    return st().padInUse;
+}
+
+void Input::setPadInUse(bool pad) {
+    st().padInUse = pad;
 }
 
 void Input::reset() {

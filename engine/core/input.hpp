@@ -110,6 +110,10 @@ class Input {
     static void clearAxis(std::string_view name);
     static void injectPointer(Vec2 pos, std::optional<bool> down);
     static void injectTouch(const Touch& t);
+    // Whether the player's last key or stick input came from a game pad (the pad presses the
+    // same keys; on-screen hints name its buttons instead). Set by the window backend.
+    static bool padInUse();
+    static void setPadInUse(bool pad);
 
     // Frame loop.
     static void beginFrame();

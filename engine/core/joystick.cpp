@@ -53,6 +53,7 @@ void VirtualJoystick::reflect(TypeBuilder<VirtualJoystick>& t) {
         .field("horizontalSpeed", &VirtualJoystick::horizontalSpeed)
         .field("deadZone", &VirtualJoystick::deadZone)
         .field("radius", &VirtualJoystick::radius)
+        .field("visible", &VirtualJoystick::visible)
         .field("onMoveStart", &VirtualJoystick::onMoveStart)
         .field("onMoveEnd", &VirtualJoystick::onMoveEnd);
 }

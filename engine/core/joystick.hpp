@@ -15,6 +15,7 @@ class VirtualJoystick : public Component {
     float horizontalSpeed = 1.0f;
     float deadZone = 0.1f;
     float radius = 90.0f;  // knob travel in canvas pixels
+    bool visible = true;   // drawn; a hidden stick still takes the touches on its area
     EventList onMoveStart;
     EventList onMoveEnd;
 

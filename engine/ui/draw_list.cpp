@@ -139,7 +139,8 @@ UiDrawList buildDrawList(const UiLayout& layout) {
             drawButton(out, e, *button);
         if (auto* s = g.getComponent<Slider>(); s && s->enabled()) drawSlider(out, e, *s);
         if (auto* t = g.getComponent<Toggle>(); t && t->enabled()) drawToggle(out, e, *t);
-        if (auto* j = g.getComponent<VirtualJoystick>(); j && j->enabled()) drawJoystick(out, e, *j);
+        if (auto* j = g.getComponent<VirtualJoystick>(); j && j->enabled() && j->visible)
+            drawJoystick(out, e, *j);
         if (auto* l = g.getComponent<Label>(); l && l->enabled()) drawLabel(out, e, *l);
     }
     return out;

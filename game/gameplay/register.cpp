@@ -2,6 +2,7 @@
 
 #include "game/gameplay/cameras.hpp"
 #include "game/gameplay/cat_feel.hpp"
+#include "game/gameplay/control_hints.hpp"
 #include "game/gameplay/kockaskript.hpp"
 #include "game/gameplay/mouse_flee.hpp"
 #include "game/gameplay/star_fx.hpp"
@@ -15,6 +16,7 @@ void registerGameplayTypes() {
     registerType<ThirdPersonCamera2>("ThirdPersonCamera2");
     registerType<kamera>("kamera");
     registerType<KockaFeel>("KockaFeel");
+    registerType<ControlHints>("ControlHints");
     registerType<MyskaUtek>("MyskaUtek");
     registerType<starFxController>("starFxController");
     registerType<typhry>("typhry");

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/setup.hpp"
+#include "engine/core/input.hpp"
+#include "engine/core/joystick.hpp"
 #include "engine/ui/ui_system.hpp"
 
 namespace hc {
@@ -27,6 +30,11 @@ TEST(LevelHud, EveryControlIsOnScreenAndClearOfTheOthers) {
     e.frame(1.0f / 60);
     auto* ui = e.subsystem<UiSystem>();
     ASSERT_NE(ui, nullptr);
+    // A touch brings up the touch controls (the jump-charge bars).
+    Input::injectTouch({0, {640, 400}, Touch::Began});
+    e.frame(1.0f / 60);
+    Input::injectTouch({0, {640, 400}, Touch::Ended});
+    e.frame(1.0f / 60);
 
     // What a player sees and touches during play, and the panels that come up over it.
     const std::vector<std::string> play = {"HUD/Board",
@@ -79,6 +87,50 @@ TEST(LevelHud, EveryControlIsOnScreenAndClearOfTheOthers) {
         EXPECT_FALSE(overlap(rectOf("HUD/Controls/Move/Joystick"), rectOf("HUD/Controls/Jump/JumpButton")))
             << s.what;
     }
+}
+
+TEST(LevelHud, TouchControlsShowAfterATouchAndTheBadgesNameTheKeysOrThePad) {
+    app::GameSession session;
+    app::RunOptions o;
+    o.headless = true;
+    std::string err;
+    ASSERT_TRUE(session.open(o, err)) << err;
+    Engine& e = session.engine();
+    ASSERT_TRUE(e.loadSceneNow("dum1")) << e.lastLoadError();
+    Input::reset();
+    e.frame(1.0f / 60);
+    GameObject* hud = e.find("HUD");
+    ASSERT_NE(hud, nullptr);
+    auto* stick = hud->find("Controls/Move/Joystick")->getComponent<VirtualJoystick>();
+    GameObject* bar = hud->find("Controls/Jump/JumpBar");
+    GameObject* badge = hud->find("Controls/Jump/JumpButton/Key");
+    Label* key = badge->find("Text")->getComponent<Label>();
+    auto state = [&] {
+        return std::tuple{stick->visible, bar->activeSelf(), badge->activeSelf(), key->text};
+    };
+    auto frame = [&] { e.frame(1.0f / 60); };
+
+    // Keyboard play: a clean screen, the jump button names its key.
+    EXPECT_EQ(state(), std::tuple(false, false, true, std::string("SPACE")));
+    // A finger on the screen: the stick and the bars, no key badges.
+    Input::injectTouch({0, {300, 200}, Touch::Began});
+    frame();
+    EXPECT_EQ(state(), std::tuple(true, true, false, std::string("SPACE")));
+    Input::injectTouch({0, {300, 200}, Touch::Ended});
+    frame();
+    frame();
+    EXPECT_TRUE(stick->visible) << "touch play stays until the keys take over";
+    // The keyboard again, then a pad: the badge names the pad's button.
+    Input::injectKey(Key::Space, true);
+    frame();
+    Input::injectKey(Key::Space, false);
+    frame();
+    EXPECT_EQ(state(), std::tuple(false, false, true, std::string("SPACE")));
+    Input::setPadInUse(true);
+    frame();
+    EXPECT_EQ(state(), std::tuple(false, false, true, std::string("A")));
+    EXPECT_EQ(hud->find("Controls/Scratch/Key/Text")->getComponent<Label>()->text, "X");
+    Input::reset();
 }
 
 }  // namespace
