@@ -196,6 +196,7 @@ void KockaFeel::update() {
     }
     moveFeel(dt);
     deedFeel(dt);
+    actionFeel(dt);
 }
 
 void KockaFeel::lateUpdate() {
@@ -282,6 +283,96 @@ void KockaFeel::moveFeel(float dt) {
         still_ = restBeforePurr - 2.0f;  // purr again after another stretch of rest
         purring_ = false;
     }
+}
+
+namespace {
+
+constexpr float kTurnTime = 0.3f;   // seconds to face the target
+constexpr float kPawReach = 0.24f;  // metres from the cat's centre to its front paws
+constexpr float kStepIn = 0.6f;     // the furthest the cat steps up to an upright target
+constexpr float kRearUp = 24.0f;    // degrees, front paws on an upright target
+constexpr float kHeadDown = -7.0f;  // degrees, kneading a rug
+constexpr float kChest = 0.25f;     // metres above the feet
+
+float yawOf(const Vec3& d) {
+    return std::atan2(d.x, d.z) * 57.2957795f;
+}
+
+float shortestTurn(float from, float to) {
+    float d = std::fmod(to - from + 540.0f, 360.0f) - 180.0f;
+    return from + d;
+}
+
+}  // namespace
+
+void KockaFeel::actionFeel(float dt) {
+    kockaskript* k = cat();
+    CharacterController* cc = k ? k->controller.get() : nullptr;
+    GameObject* closeUp = k && k->kamery.size() > 1 ? k->kamery[1].get() : nullptr;
+    if (!cc || !closeUp) return;
+    GameObject* root = cc->gameObject();
+    const bool acting = closeUp->activeSelf() && !k->konec;
+    if (acting && !acting_) {
+        acting_ = true;
+        actionTime_ = 0;
+        fromYaw_ = toYaw_ = root->eulerAngles().y;
+        startPosition_ = root->position();
+        rear_ = 0;
+        closeUpPosition_ = closeUp->localPosition();
+        closeUpRotation_ = closeUp->localRotation();
+        if (GameObject* b = body_.get()) bodyRotation_ = b->localRotation();
+        if (GameObject* target = k->kolidujiciObjekt.get()) {
+            Vec3 to = target->position() - root->position();
+            to.y = 0;
+            if (glm::length(to) > 0.05f) toYaw_ = shortestTurn(fromYaw_, yawOf(to));
+            rear_ = k->koberec ? kHeadDown : kRearUp;
+        }
+        // The close-up from the cat's side with more room, looking at the paws.
+        const Vec3 chest = root->position() + Vec3(0, kChest, 0);
+        const Quat facing = quatFromEuler({0, toYaw_, 0});
+        Physics::SolidQuery q;
+        q.ignoreTree = root;
+        auto room = [&](float side) {
+            const Vec3 away = facing * Vec3(side * 1.1f, 0.25f, 0.15f);
+            const auto hits = Physics::linecastAll(chest, chest + away, q);
+            return hits.empty() ? 1.0f : hits.front().distance / glm::length(away);
+        };
+        const float side = room(1.0f) >= room(-1.0f) ? 1.0f : -1.0f;
+        const float reach = std::max(0.45f, std::min(room(side), 1.0f));
+        const Vec3 local = Vec3(side * 1.05f * reach, 0.5f, 0.25f);
+        // The camera's parent is the cat root, which turns to `toYaw_`: local coordinates hold.
+        closeUp->setLocalPosition(local);
+        closeUp->setLocalRotation(quatFromEuler({14, side > 0 ? 262.0f : 98.0f, 0}));
+    }
+    if (acting_ && !acting) {
+        acting_ = false;
+        // Back on its feet where it stood, facing the way it came: the way on is the player's.
+        const Vec3 e = root->eulerAngles();
+        root->setPositionAndRotation(startPosition_, quatFromEuler({e.x, fromYaw_, e.z}));
+        closeUp->setLocalPosition(closeUpPosition_);
+        closeUp->setLocalRotation(closeUpRotation_);
+        if (GameObject* b = body_.get()) b->setLocalRotation(bodyRotation_);
+        rear_ = 0;
+        return;
+    }
+    if (!acting_) return;
+    const float before = std::min(actionTime_ / kTurnTime, 1.0f);
+    actionTime_ += dt;
+    const float u = std::min(actionTime_ / kTurnTime, 1.0f);
+    const float ease = u * u * (3 - 2 * u);
+    const Vec3 e = root->eulerAngles();
+    root->setEulerAngles({e.x, fromYaw_ + (toYaw_ - fromYaw_) * ease, e.z});
+    // Once turned, a step up to an upright target so the paws land on it.
+    if (before < 1.0f && u >= 1.0f && rear_ > 0) {
+        Physics::SolidQuery q;
+        q.ignoreTree = root;
+        const Vec3 chest = root->position() + Vec3(0, kChest, 0);
+        const auto hits = Physics::linecastAll(chest, chest + root->forward() * (kStepIn + kPawReach), q);
+        if (!hits.empty() && hits.front().distance > kPawReach)
+            cc->move(root->forward() * (hits.front().distance - kPawReach));
+    }
+    if (GameObject* b = body_.get())
+        b->setLocalRotation(bodyRotation_ * quatFromEuler({-rear_ * ease, 0, 0}));
 }
 
 void KockaFeel::deedFeel(float dt) {

@@ -9,7 +9,10 @@
 // - a "+N" popup and a sparkle where the score rose, a sound for a quest step, a completed
 //   quest and the level end, the banner naming the finished quest, finished board lines ticked
 //   and dimmed, and on the end panel what the next star needs;
-// - Tab folds the quest board away and back.
+// - Tab folds the quest board away and back;
+// - a timed action (scratch, open) turns the cat to its target and puts its front paws on it
+//   (reared up against an armchair, a printer or a cooler, head down on a rug), with the
+//   close-up camera moved to the cat's side so the target is in view.
 #include <string>
 #include <vector>
 
@@ -65,6 +68,7 @@ class KockaFeel : public Component {
     kockaskript* cat() const;
     void moveFeel(float dt);
     void deedFeel(float dt);
+    void actionFeel(float dt);
     void spawnPopup(int amount, const Vec3& at);
     void updatePopups(float dt);
     void play(std::string_view clip, float volume = 1.0f);
@@ -87,6 +91,20 @@ class KockaFeel : public Component {
     std::vector<Popup> popups_;
     Ref<GameObject> body_;
     Vec3 bodyScale_{1.0f};
+    // The timed action under way.
+    bool acting_ = false;
+    float actionTime_ = 0;
+    float fromYaw_ = 0, toYaw_ = 0;
+    Vec3 startPosition_{0.0f};
+    float rear_ = 0;  // degrees the front rises (below 0: the head goes down)
+    Quat bodyRotation_{1, 0, 0, 0};
+    Vec3 closeUpPosition_{0.0f};
+    Quat closeUpRotation_{1, 0, 0, 0};
+
+  public:
+    // Tests: whether a timed action's pose is on, and how far the front is raised.
+    bool acting() const { return acting_; }
+    float rear() const { return rear_; }
 };
 
 }  // namespace hc::game

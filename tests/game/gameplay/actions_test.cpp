@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "game/gameplay/cat_feel.hpp"
 #include "game/gameplay/level_tables.hpp"
 #include "tests/game/gameplay/end_fixture.hpp"
 
@@ -103,6 +104,46 @@ TEST_F(Actions, ScratchingAnArmchairCountsArmchairs) {
     EXPECT_EQ(l.cat->koberce, 0);
     EXPECT_FALSE(l.cat->kreslo);
     expectGameplayView(l);
+}
+
+TEST_F(Actions, TheCatTurnsToWhatItScratchesAndPutsItsPawsOnIt) {
+    EndLevel l("dum1");
+    GameObject* part = l.e().createObject("body", l.model);
+    auto* feel = l.model->addComponent<KockaFeel>();
+    l.frames(1);
+    // An armchair to the cat's right, a step away: its near side at x = 0.7.
+    GameObject* chair = l.prop("couch_red", "Untagged");
+    chair->setPosition(l.body->position() + Vec3(0.9f, 0.1f, 0));
+    chair->getComponent<BoxCollider>()->size = {0.4f, 0.8f, 0.8f};
+    l.enter(chair);
+    const Vec3 stood = l.body->position();
+    const Vec3 heading = l.body->forward();
+    l.cat->skrabani();
+    l.frames(25);
+    Vec3 to = chair->position() - l.body->position();
+    to.y = 0;
+    EXPECT_GT(glm::dot(glm::normalize(to), l.body->forward()), 0.98f) << "it faces the chair";
+    EXPECT_NEAR(0.7f - l.body->position().x, 0.24f, 0.06f) << "its front paws reach the chair";
+    EXPECT_TRUE(feel->acting());
+    EXPECT_GT(part->forward().y, 0.3f) << "reared up against it";
+    EXPECT_NE(l.cat->kamery[1]->localPosition(), Vec3(0.0f)) << "the close-up looks from the side";
+    l.frames(kActionFrames);
+    EXPECT_FALSE(feel->acting());
+    EXPECT_NEAR(part->forward().y, 0.0f, 1e-4f) << "and stands again";
+    EXPECT_NEAR(glm::length(l.body->position() - stood), 0.0f, 0.02f) << "where it stood";
+    EXPECT_GT(glm::dot(l.body->forward(), heading), 0.999f) << "facing the way it came";
+    EXPECT_EQ(l.cat->kamery[1]->localPosition(), Vec3(0.0f));
+
+    // A rug underfoot: the head goes down to it and the cat stays where it is.
+    GameObject* rug = l.prop("carpet_hall", "Untagged");
+    rug->setPosition(l.body->position() + Vec3(0, -0.3f, 0.5f));
+    const Vec3 at = l.body->position();
+    l.enter(rug);
+    l.cat->skrabani();
+    l.frames(25);
+    EXPECT_LT(part->forward().y, -0.05f);
+    EXPECT_NEAR(glm::length(l.body->position() - at), 0.0f, 0.05f);
+    l.frames(kActionFrames);
 }
 
 TEST_F(Actions, AScratchWithNoTargetCountsNothingAndRestoresTheView) {
