@@ -1,5 +1,7 @@
 #include "game/foundation/level_catalogue.hpp"
 
+#include <iterator>
+
 namespace hc::game {
 
 namespace {
@@ -82,6 +84,17 @@ std::optional<std::string_view> nextSceneOf(std::string_view scene) {
     const LevelDef* l = levelDef(scene);
     if (!l || l->next.empty()) return std::nullopt;
     return l->next;
+}
+
+std::optional<std::string_view> nextBuiltSceneOf(std::string_view scene) {
+    auto next = nextSceneOf(scene);
+    // At most one lap of the catalogue: a walk of unbuilt levels ends rather than loops.
+    for (size_t steps = 0; next && steps < std::size(kLevels); ++steps) {
+        const LevelDef* l = levelDef(*next);
+        if (l && l->built) return next;
+        next = nextSceneOf(*next);
+    }
+    return std::nullopt;
 }
 
 }  // namespace hc::game

@@ -57,5 +57,8 @@ inline const KindConstants& kindOfScene(std::string_view scene) {
 
 // The scene the next-level button of `scene` loads; nullopt when none follows.
 std::optional<std::string_view> nextSceneOf(std::string_view scene);
+// The same walk, past the levels this build does not carry, so the next-level button never
+// leads to a scene that cannot load; nullopt when no built level follows.
+std::optional<std::string_view> nextBuiltSceneOf(std::string_view scene);
 
 }  // namespace hc::game

@@ -156,7 +156,7 @@ void K::requestScene(std::string_view scene) {
 void K::NextLevel() {
     nextLevelBool = true;
     const std::string& scene = gameObject()->engine().activeScene().name;
-    if (auto next = nextSceneOf(scene))
+    if (auto next = nextBuiltSceneOf(scene))
         requestScene(*next);
     else
         log::info("no level follows {}", scene);

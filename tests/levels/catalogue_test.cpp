@@ -132,5 +132,21 @@ TEST(LevelCatalogue, KeysButtonsAndTheNextWalkHangTogether) {
         }
 }
 
+TEST(LevelCatalogue, TheNextLevelButtonOnlyLeadsToBuiltLevels) {
+    for (const LevelDef& l : levelCatalogue()) {
+        if (!l.built || l.next.empty()) continue;
+        auto next = nextBuiltSceneOf(l.scene);
+        ASSERT_TRUE(next) << l.scene;
+        const LevelDef* n = levelDef(*next);
+        ASSERT_NE(n, nullptr) << *next;
+        EXPECT_TRUE(n->built) << l.scene << " leads to " << *next;
+        if (levelDef(l.next)->built) {
+            EXPECT_EQ(*next, l.next) << l.scene;
+        }
+    }
+    EXPECT_FALSE(nextBuiltSceneOf("ZabavniPark"));
+    EXPECT_FALSE(nextBuiltSceneOf("menu"));
+}
+
 }  // namespace
 }  // namespace hc
