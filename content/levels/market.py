@@ -20,7 +20,6 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "scenes"))
 
 from outdoor import obj, render, box_collider, solid, deco, prop, lawn, fence_ring, common, cat, fall_out, write  # noqa: E402
-from route import Route  # noqa: E402
 import play_sync  # noqa: E402
 
 SCENE = "market"
@@ -352,18 +351,7 @@ def route(r):
 
 
 def main():
-    write(f"content/scenes/{SCENE}.json", scene())
-    if "--scene-only" in sys.argv:
-        return
-    r = Route(START[0], START[1], 0)
-    try:
-        route(r)
-    finally:
-        # Written also when a stretch fails, to look at where the cat got stuck.
-        with open(os.path.join(ROOT, "tests", "levels", f"{SCENE}_all_quests.txt"), "w") as f:
-            f.write(f"# Replay for tests/levels (housecat --headless --scene \"{SCENE}\" --replay FILE), written by\n"
-                    "# content/levels/market.py from the same layout as the scene.\n")
-            f.write(r.text())
+    play_sync.write_level(SCENE, scene(), write, route, START, "market.py")
 
 
 if __name__ == "__main__":

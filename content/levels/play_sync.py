@@ -5,6 +5,7 @@ import hashlib
 import json
 import os
 import subprocess
+import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -48,3 +49,20 @@ def sync(scene, r):
         with open(cache_file, "w") as f:
             json.dump(cache, f)
     r.at(*cache[key])
+
+
+def write_level(scene, scene_json, write, route, start, generator):
+    """Writes the scene file, then (unless --scene-only) plays `route` from `start` and writes its
+    replay for tests/levels, also when a stretch fails, to look at where the cat got stuck."""
+    from route import Route
+    write(f"content/scenes/{scene}.json", scene_json)
+    if "--scene-only" in sys.argv:
+        return
+    r = Route(start[0], start[1], 0)
+    try:
+        route(r)
+    finally:
+        with open(os.path.join(ROOT, "tests", "levels", f"{scene}_all_quests.txt"), "w") as f:
+            f.write(f"# Replay for tests/levels (housecat --headless --scene \"{scene}\" --replay FILE), written by\n"
+                    f"# content/levels/{generator} from the same layout as the scene.\n")
+            f.write(r.text())
