@@ -17,6 +17,19 @@ endif()
 if(HC_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Position-dependent code: in a PIE every sanitizer check's source record needs a load-time
+  # relocation, about a third of each instrumented executable.
+  add_compile_options(-fno-pie)
+  add_link_options(-no-pie)
+endif()
+
+# Debug information is written compressed: a from-scratch debug plus sanitizer build is some
+# 10 GB with it plain, which a small CI disk does not always have.
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-gz HC_HAS_GZ)
+if(HC_HAS_GZ)
+  add_compile_options(-gz)
+  add_link_options(-gz)
 endif()
 
 function(hc_target_defaults target)
