@@ -15,6 +15,7 @@
 #include "game/foundation/level_catalogue.hpp"
 #include "game/gameplay/contact_rules.hpp"
 #include "game/gameplay/kockaskript.hpp"
+#include "game/gameplay/level_tables.hpp"
 
 namespace hc::game {
 
@@ -28,6 +29,7 @@ constexpr float kRun = 1.0f;
 constexpr float kActionSeconds = 5.4f;  // a scratch or an open, and the view coming back
 constexpr float kTaskSeconds = 40.0f;   // longest try at one target before leaving it for later
 constexpr int kRounds = 3;              // passes over targets left for later
+constexpr float kCandleReach = 1.2f;    // how far a candle is nudged to a decoration
 
 bool startsWith(std::string_view s, std::string_view p) {
     return s.substr(0, p.size()) == p;
@@ -75,11 +77,33 @@ bool isSlideName(std::string_view n) {
     return slideSpec(n) != nullptr;
 }
 
+// A level that ends on the clock has no quest board: there the bot goes for the score.
+constexpr Quest kForScore = Quest::Count;
+
+// A decoration a candle can still set alight (within reach of `from`), else null.
+GameObject* unlitDecorationNear(const GameObject& from, float reach) {
+    GameObject* best = nullptr;
+    float bestD = reach;
+    from.engine().forEachObject(
+        [&](GameObject* w) {
+            const Component* f = w->getComponent("horeni");
+            if (!f || boolField(*f, "hori")) return;
+            const float d = horizontal(w->position(), from.position());
+            if (d < bestD) {
+                bestD = d;
+                best = w;
+            }
+        },
+        false);
+    return best;
+}
+
 // What marks a scene object as a target of a quest, and how it is done.
 struct TargetRule {
-    Quest quest;
+    Quest quest;  // kForScore: a target of a level played for its score
     Kind kind;
     bool (*match)(const GameObject&);
+    const char* tally = nullptr;  // for the report of a level played for its score
 };
 
 const TargetRule kRules[] = {
@@ -120,6 +144,24 @@ const TargetRule kRules[] = {
          const Component* f = g.getComponent("horeni2");
          return f && !boolField(*f, "done");
      }},
+    // The market: a till opens through the open button from the volume in front of it; poles,
+    // bins and signs count when bumped (a sign once it has fallen into its landing zone, which
+    // takes its tag); the hidden chicken is walked over.
+    {Quest::Pokladny, Kind::Open, [](const GameObject& g) { return g.tag() == "Pokladna"; }},
+    {Quest::Tyce, Kind::Walk, [](const GameObject& g) { return g.tag() == "tyce"; }},
+    {Quest::Kose, Kind::Walk, [](const GameObject& g) { return g.tag() == "trashCan"; }},
+    {Quest::Cedule, Kind::Walk, [](const GameObject& g) { return g.tag() == "cedule"; }},
+    {Quest::SecretFood, Kind::Walk, [](const GameObject& g) { return g.tag() == "chicken"; }},
+    // The Christmas house, on the clock: baubles broken and presents unwrapped by walking into
+    // them (each turns its collider off when it pays), candles nudged into the paper
+    // decorations beside them, which catch fire and pay once each.
+    {kForScore, Kind::Walk, [](const GameObject& g) { return g.tag() == "Vanoce" && hasSolidCollider(g); },
+     "baubles broken"},
+    {kForScore, Kind::Walk, [](const GameObject& g) { return g.tag() == "Vanoce2" && hasSolidCollider(g); },
+     "presents unwrapped"},
+    {kForScore, Kind::Nudge,
+     [](const GameObject& g) { return g.tag() == "svicka" && unlitDecorationNear(g, kCandleReach); },
+     "decorations set alight"},
 };
 
 const char* kindName(Kind k) {
@@ -144,6 +186,8 @@ const char* kindName(Kind k) {
             return "push in";
         case Kind::Carousel:
             return "ride";
+        case Kind::Nudge:
+            return "nudge";
     }
     return "?";
 }
@@ -207,7 +251,9 @@ struct Autoplay::Task {
     glm::vec3 goal{0.0f};    // where to stand
     glm::vec3 dir{0, 0, 1};  // which way to face there
     float surface = 0;       // height of the shelf a knock-off target stands on
-    int startCount = 0;      // the quest's counter when the task began
+    int startCount = 0;      // the quest's counter (or the score) when the task began
+    Ref<GameObject> dest;    // where a nudged thing goes
+    const char* tally = nullptr;
     enum class Phase { Go, Face, Act, Busy, Back } phase = Phase::Go;
     float phaseTime = 0;
     float time = 0;
@@ -262,11 +308,11 @@ float Autoplay::yaw() const {
 }
 
 int Autoplay::questCounter(Quest q) const {
-    return cat_->*(questSpec(q).counter);
+    return q == kForScore ? cat_->skore : cat_->*(questSpec(q).counter);
 }
 
 bool Autoplay::questDone(Quest q) const {
-    return cat_->*(questSpec(q).done);
+    return q != kForScore && cat_->*(questSpec(q).done);
 }
 
 bool Autoplay::finished() const {
@@ -278,6 +324,7 @@ std::vector<Autoplay::Candidate> Autoplay::candidates() const {
     std::vector<Quest> open;
     for (Quest q : boardQuests(kind_))
         if (!questDone(q)) open.push_back(q);
+    if (boardQuests(kind_).empty()) open.push_back(kForScore);
     if (open.empty()) return out;
     engine_.forEachObject(
         [&](GameObject* g) {
@@ -312,7 +359,7 @@ bool Autoplay::stillOpen(const Task& t) const {
     GameObject* g = t.object.get();
     if (!g || !g->activeInHierarchy() || questDone(t.quest)) return false;
     for (const TargetRule& r : kRules)
-        if (r.quest == t.quest && r.kind == t.kind) return r.match(*g);
+        if (r.quest == t.quest && r.kind == t.kind && r.match(*g)) return true;
     return false;
 }
 
@@ -439,6 +486,17 @@ bool Autoplay::planApproach(Task& t) {
             t.goal = grid_.node(n).position;
             return true;
         }
+        case Kind::Nudge: {
+            // From behind it, straight at the place it should go.
+            GameObject* dest = unlitDecorationNear(*g, kCandleReach);
+            if (!dest) return false;
+            t.dest = dest;
+            t.dir = flat(dest->position() - p);
+            const std::uint32_t n = grid_.nearest(p - t.dir * 0.6f, 0.35f);
+            if (n == nav::kNoNode) return false;
+            t.goal = grid_.node(n).position;
+            return true;
+        }
         case Kind::Carousel: {
             GameObject* seat = g->parent();
             GameObject* hub = seat && seat->parent() ? seat->parent() : seat;
@@ -465,6 +523,13 @@ void Autoplay::chooseTask() {
             cs = candidates();
         }
         if (cs.empty()) {
+            if (boardQuests(kind_).empty()) {
+                // On the clock: more comes (presents drop); look again in a moment.
+                if (!waiting_) hands_.say("nothing to go for yet: waiting");
+                waiting_ = true;
+                lookAgain_ = 1.0f;
+                return;
+            }
             noMoreTargets_ = true;
             return;
         }
@@ -473,6 +538,7 @@ void Autoplay::chooseTask() {
     const std::vector<float> cost = from == nav::kNoNode ? std::vector<float>() : grid_.costsFrom(from);
     std::unique_ptr<Task> best;
     float bestCost = std::numeric_limits<float>::infinity();
+    std::vector<std::string> unreachable;
     for (const Candidate& c : cs) {
         auto t = std::make_unique<Task>();
         t->object = c.object;
@@ -489,9 +555,7 @@ void Autoplay::chooseTask() {
         float k = n != nav::kNoNode && n < cost.size() ? cost[n] : std::numeric_limits<float>::infinity();
         if (!std::isfinite(k)) {
             skipped_.push_back(reinterpret_cast<std::uintptr_t>(c.object));
-            skips_.push_back({clock_, c.object->position(),
-                              fmt::format("{} {}: no way there from ({:.1f}, {:.1f}, {:.1f})",
-                                          kindName(c.kind), c.object->path(), feet().x, feet().y, feet().z)});
+            unreachable.push_back(fmt::format("{} {}", kindName(c.kind), c.object->path()));
             continue;
         }
         // Walk-over food last when there is more of it than needed: things to knock off count too.
@@ -500,6 +564,17 @@ void Autoplay::chooseTask() {
             bestCost = k;
             best = std::move(t);
         }
+    }
+    // One note for the targets out of reach from where the cat stands (all of them: stranded).
+    if (!unreachable.empty()) {
+        std::string names;
+        for (const std::string& u : unreachable) names += (names.empty() ? "" : ", ") + u;
+        const glm::vec3 at = feet();
+        skips_.push_back(
+            {clock_, at,
+             best ? fmt::format("no way from ({:.1f}, {:.1f}, {:.1f}) to {}", at.x, at.y, at.z, names)
+                  : fmt::format("stranded at ({:.1f}, {:.1f}, {:.1f}): no way on to any of {} targets", at.x,
+                                at.y, at.z, unreachable.size())});
     }
     if (!best) {
         // Nothing reachable from here (a perch the grid sees no way down from): walk off it
@@ -515,15 +590,24 @@ void Autoplay::chooseTask() {
     }
     best->label = fmt::format("{} {}", kindName(best->kind), best->object->path());
     best->startCount = questCounter(best->quest);
+    for (const TargetRule& r : kRules)
+        if (r.quest == best->quest && r.kind == best->kind && r.match(*best->object)) {
+            best->tally = r.tally;
+            break;
+        }
     log::info(
         "autoplay: {} from ({:.2f}, {:.2f}, {:.2f}): stand at ({:.2f}, {:.2f}, {:.2f}), target at ({:.2f}, "
         "{:.2f}, "
         "{:.2f}), shelf {:.2f}",
         best->label, feet().x, feet().y, feet().z, best->goal.x, best->goal.y, best->goal.z,
         best->object->position().x, best->object->position().y, best->object->position().z, best->surface);
-    hands_.say(fmt::format("{} (quest {}, {}/{})", best->label, questSpec(best->quest).id,
-                           questCounter(best->quest), cat_->*(questSpec(best->quest).maximum)));
+    if (best->quest == kForScore)
+        hands_.say(fmt::format("{} (score {})", best->label, cat_->skore));
+    else
+        hands_.say(fmt::format("{} (quest {}, {}/{})", best->label, questSpec(best->quest).id,
+                               questCounter(best->quest), cat_->*(questSpec(best->quest).maximum)));
     task_ = std::move(best);
+    waiting_ = false;
     follow_.clear();
     replanTime_ = 0;
     stuckCount_ = 0;
@@ -535,6 +619,12 @@ void Autoplay::finishTask(bool done, const std::string& why) {
     if (!task_) return;
     if (done) {
         done_.push_back(task_->label);
+        if (task_->tally) {
+            auto it =
+                std::find_if(tally_.begin(), tally_.end(), [&](auto& e) { return e.first == task_->tally; });
+            if (it == tally_.end()) it = tally_.insert(tally_.end(), {task_->tally, 0});
+            ++it->second;
+        }
     } else {
         skipped_.push_back(reinterpret_cast<std::uintptr_t>(task_->object.get()));
         skips_.push_back({clock_, feet(), task_->label + ": " + why});
@@ -767,6 +857,11 @@ void Autoplay::beforeFrame() {
             stop();
             return;
         }
+        if (lookAgain_ > 0) {
+            lookAgain_ -= dt;
+            stop();
+            return;
+        }
         chooseTask();
         if (!task_) {
             stop();
@@ -902,6 +997,17 @@ void Autoplay::act(float dt) {
                     }
                     return;
                 }
+                case Kind::Nudge: {
+                    // Walk it along the floor until it sits in the place.
+                    GameObject* dest = t.dest.get();
+                    if (!g || !dest) return;
+                    steer(g->position() + t.dir * 1.0f, kWalk, dt);
+                    if (horizontal(g->position(), dest->position()) < 0.3f || t.phaseTime > 3.0f) {
+                        stop();
+                        setPhase(Task::Phase::Back);
+                    }
+                    return;
+                }
                 case Kind::Carousel: {
                     if (cat_->kolotoc && !t.boarded) {
                         t.boarded = true;
@@ -953,6 +1059,21 @@ void Autoplay::act(float dt) {
             return;
         }
         case Task::Phase::Back: {
+            if (t.kind == Kind::Nudge) {
+                // Clear of the flames; the place takes a moment to catch.
+                hands_.axis("Horizontal", 0);
+                hands_.axis("Vertical", t.phaseTime < 0.6f ? -kWalk : 0.0f);
+                const Component* f = t.dest ? t.dest->getComponent("horeni") : nullptr;
+                if (f && boolField(*f, "hori")) {
+                    finishTask(true, "");
+                } else if (t.phaseTime > 2.0f) {
+                    if (planApproach(t))
+                        setPhase(Task::Phase::Go);
+                    else
+                        finishTask(false, "nowhere left to nudge it to");
+                }
+                return;
+            }
             // Off the edge of the pool or down after the carousel: a few steps back.
             if (t.kind == Kind::PushInto) {
                 hands_.axis("Horizontal", 0);
@@ -1009,29 +1130,70 @@ Json Autoplay::report(double wallSeconds) const {
     r["stuck"] = notes(stuck_);
     r["leftForLater"] = notes(skips_);
     r["done"] = done_;
+    Json scored = Json::object();
+    for (const auto& [what, n] : tally_) scored[what] = n;
+    r["scored"] = scored;
     r["navigation"] = gridBuilt_ ? grid_.summary() : "";
     return r;
 }
 
 std::string Autoplay::reportText(double wallSeconds) const {
     const Json r = report(wallSeconds);
-    std::string out = fmt::format("autoplay {}: {} after {:.1f} s simulated, {:.1f} s wall; score {}\n",
-                                  scene_, finished() ? "FINISHED" : "NOT FINISHED",
-                                  r["simulatedSeconds"].get<double>(), wallSeconds, r["score"].get<int>());
+    const int score = r["score"].get<int>();
+    std::string out = fmt::format("autoplay {}: {} after {:.1f} s of play ({:.1f} s wall), score {}", scene_,
+                                  finished() ? "FINISHED" : "NOT FINISHED",
+                                  r["simulatedSeconds"].get<double>(), wallSeconds, score);
+    if (finished()) out += fmt::format(" ({} of 3 stars)", starsForScore(score));
+    out += "\n";
     for (const Json& q : r["quests"])
         out +=
             fmt::format("  {:<12} {:>3} / {:<3} {}\n", q["quest"].get<std::string>(), q["count"].get<int>(),
                         q["of"].get<int>(), q["done"].get<bool>() ? "done" : "OPEN");
+    if (!tally_.empty()) {
+        std::string parts;
+        for (const auto& [what, n] : tally_)
+            parts += fmt::format("{}{} {}", parts.empty() ? "" : ", ", what, n);
+        out += "  went for the score and got: " + parts + "\n";
+    }
+    // The same note again and again (each pass over the targets) is one line with its count.
+    struct Group {
+        std::string what;
+        int n = 0;
+        float first = 0;
+        std::vector<glm::vec3> at;
+    };
+    auto grouped = [](const std::vector<Note>& ns) {
+        std::vector<Group> gs;
+        for (const Note& n : ns) {
+            auto it = std::find_if(gs.begin(), gs.end(), [&](const Group& g) { return g.what == n.what; });
+            if (it == gs.end()) it = gs.insert(gs.end(), {n.what, 0, n.time, {}});
+            ++it->n;
+            if (it->at.size() < 3) it->at.push_back(n.at);
+        }
+        return gs;
+    };
+    auto places = [](const Group& g) {
+        std::string s;
+        for (const glm::vec3& p : g.at)
+            s += fmt::format("{}({:.1f}, {:.1f}, {:.1f})", s.empty() ? "" : ", ", p.x, p.y, p.z);
+        return g.n > static_cast<int>(g.at.size()) ? s + ", ..." : s;
+    };
+    auto times = [](const Group& g) {
+        return g.n > 1 ? fmt::format("{} times from {:.1f} s", g.n, g.first)
+                       : fmt::format("at {:.1f} s", g.first);
+    };
     if (!finished()) {
-        // Why: what was left, and where the cat got stuck.
-        for (const Note& n : skips_) out += fmt::format("  left at {:.1f} s: {}\n", n.time, n.what);
-        for (const Note& n : stuck_)
-            out += fmt::format("  stuck at {:.1f} s at ({:.2f}, {:.2f}, {:.2f}) going to {}\n", n.time,
-                               n.at.x, n.at.y, n.at.z, n.what);
+        // Why: what was left and why, and where the cat got stuck.
+        out += "  why it is not finished:\n";
+        for (const Group& g : grouped(skips_)) out += fmt::format("    {} ({})\n", g.what, times(g));
+        for (const Group& g : grouped(stuck_))
+            out += fmt::format("    stuck going to {} ({}) at {}\n", g.what, times(g), places(g));
         if (fellOut_)
-            out += "  the cat fell out of the level\n";
+            out += "    the cat fell out of the level\n";
         else if (noMoreTargets_)
-            out += "  nothing left to try for the open quests\n";
+            out += "    nothing left to try for the open quests\n";
+        else
+            out += "    the time limit came first\n";
     } else if (!stuck_.empty()) {
         out += fmt::format("  got stuck {} times on the way (see the dump)\n", stuck_.size());
     }

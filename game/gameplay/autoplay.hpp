@@ -72,7 +72,8 @@ class Autoplay {
         KnockOff,
         Slide,
         PushInto,
-        Carousel
+        Carousel,
+        Nudge  // push a thing along the floor into a place (a candle into a decoration)
     };
 
   private:
@@ -147,6 +148,9 @@ class Autoplay {
     std::vector<Note> stuck_;
     std::vector<Note> skips_;
     std::vector<std::string> done_;
+    std::vector<std::pair<std::string, int>> tally_;  // what a level played for score paid for
+    float lookAgain_ = 0;                             // waiting for targets to come (on the clock)
+    bool waiting_ = false;
     bool noMoreTargets_ = false;
     bool fellOut_ = false;
 };
