@@ -259,17 +259,57 @@ INSTANTIATE_TEST_SUITE_P(Runs, Level, ::testing::ValuesIn(kRuns),
 
 // ---- autoplay: the game's own player finishes the level from a fresh profile ----
 
+// One row for every level of the build (checked below): a level the bot cannot finish fails
+// here with its report. A row with `notYet` is skipped with its reason until the bot learns it.
 struct AutoplayRun {
     const char* scene;
-    bool replayed;  // the run's recording is played back too and must reach the same end
+    bool replayed = false;         // the run's recording is played back too and must reach the same end
+    int minStars = 0;              // what a level played on the clock must earn
+    const char* notYet = nullptr;  // why the bot does not finish it yet
 };
 
 const AutoplayRun kAutoplayRuns[] = {
-    {"dum1", true},         {"dum1MPZahrada", true}, {"dum2", false},           {"dum3", false},
-    {"ZabavniPark", false}, {"kancelare", false},    {"Kancelare Novy", false}, {"_dum1", false},
-    {"_dum2", false},       {"_dum3", false},        {"_dum4", false},          {"_dum5", false},
-    {"_dum6", false},
+    {"dum1", true},
+    {"dum1MPZahrada", true},
+    {"dum2"},
+    {"dum3"},
+    {"dum4", false, 0, "the vase on the fridge has no way up; stranded on a perch"},
+    {"dum5", false, 0, "stranded on a perch it sees no way down from"},
+    {"dum6", false, 0, "the vase on the fridge has no way up"},
+    {"dum7", false, 0, "stranded on a perch; the fridge and desk vases have no way up"},
+    {"ZabavniPark"},
+    {"kancelare"},
+    {"Kancelare Novy"},
+    {"market"},
+    {"Vanoce_level", false, 3},
+    {"_dum1"},
+    {"_dum2"},
+    {"_dum3"},
+    {"_dum4"},
+    {"_dum5"},
+    {"_dum6"},
+    {"_dum7"},
+    {"_dum8"},
+    {"_dum9"},
+    {"__dum1", false, 0, "stranded on the dining table hemmed in by chairs"},
+    {"__dum2"},
+    {"__dum3"},
 };
+
+TEST(AutoplayTable, HasOneRowForEveryLevelOfTheBuild) {
+    for (const LevelDef& l : levelCatalogue()) {
+        int rows = 0;
+        for (const AutoplayRun& r : kAutoplayRuns) rows += l.scene == r.scene;
+        if (l.built)
+            EXPECT_EQ(rows, 1) << l.scene
+                               << " is built: give it one row in kAutoplayRuns (with `notYet` "
+                                  "saying why if the bot does not finish it yet)";
+        else
+            EXPECT_EQ(rows, 0) << l.scene << " is not built but has an autoplay row";
+    }
+    for (const AutoplayRun& r : kAutoplayRuns)
+        EXPECT_NE(levelDef(r.scene), nullptr) << r.scene << " is no level";
+}
 
 void PrintTo(const AutoplayRun& r, std::ostream* os) {
     *os << r.scene;
@@ -279,11 +319,18 @@ class Autoplayed : public ::testing::TestWithParam<AutoplayRun> {};
 
 TEST_P(Autoplayed, FinishesTheLevelAndItsRecordingPlaysBackToTheSameEnd) {
     const AutoplayRun& run = GetParam();
+    if (run.notYet) GTEST_SKIP() << "the bot does not finish it yet: " << run.notYet;
     const fs::path dir =
         fs::temp_directory_path() / ("hc_autoplay_" + std::to_string(::getpid()) + "_" +
                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
+    struct Cleanup {
+        fs::path dir;
+        ~Cleanup() {
+            if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+        }
+    } cleanup{dir};
     const std::string profile = (dir / "profile.db").string(), replay = (dir / "run.txt").string();
     const std::string dumpFile = (dir / "dump.json").string();
     std::string report;
@@ -307,6 +354,7 @@ TEST_P(Autoplayed, FinishesTheLevelAndItsRecordingPlaysBackToTheSameEnd) {
         EXPECT_TRUE(text.starts_with("\u2713 ")) << spec.id << ": " << text << "\n" << report;
     }
     EXPECT_TRUE(activeAt(d, "HUD/EndPanel"));
+    EXPECT_GE(starsForScore((*cat)["skore"].get<int>()), run.minStars) << report;
     if (!run.replayed) return;
 
     // Played back on a profile as the menu leaves it, the recording ends the same way.
@@ -327,7 +375,6 @@ TEST_P(Autoplayed, FinishesTheLevelAndItsRecordingPlaysBackToTheSameEnd) {
         if (v.is_number() || v.is_boolean()) {
             EXPECT_EQ((*cat2)[k], v) << k;
         }
-    fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Autoplayed, ::testing::ValuesIn(kAutoplayRuns),
