@@ -62,10 +62,10 @@ def stall(i, x, colour, goods):
     rail, a name board, and its till on the counter."""
     z = STALL_Z
     kids = [
-        solid("Counter", [0, 0.45, 0], (2.4, 0.9, 0.8), "#f3ead8"),
+        solid("Counter", [0, 0.45, 0], (2.4, 0.9, 0.8), "#f3ead8", tag="regaly"),
         deco("Skirt", [0, 0.42, -0.41], (2.42, 0.7, 0.02), colour),
         deco("Top", [0, 0.91, 0], (2.5, 0.04, 0.9), WOOD),
-        solid("Back", [0, 0.9, 1.2], (2.4, 1.8, 0.1), "#efe3c8"),
+        solid("Back", [0, 0.9, 1.2], (2.4, 1.8, 0.1), "#efe3c8", tag="regaly"),
     ]
     for px in (-1.15, 1.15):
         for pz in (-0.4, 1.15):
@@ -235,10 +235,20 @@ def decor():
     return d
 
 
+def market_cat():
+    """The cat, its close-up camera given a volume round the lens: next to the stalls (tagged
+    "regaly") the camera may come closer to the cat than its usual minimum."""
+    c = cat([START[0], 0.02, START[1]])
+    c["overrides"].append({"path": "CloseUp", "add": [
+        {"type": "SphereCollider", "isTrigger": True, "radius": 0.45},
+        {"type": "Rigidbody", "isKinematic": True, "useGravity": False}]})
+    return c
+
+
 def scene():
     x0, x1, z0, z1 = BOUNDS
     objects = common([0, 2, START[1] - 3], (24, 60), "#bfe0f5")
-    objects.append(cat([START[0], 0.02, START[1]]))
+    objects.append(market_cat())
     objects.append(lawn("Paving", x0, x1, z0, z1, texture=None, color=PAVING))
     objects.append(obj("Beyond", [0, -0.3, 0], scale=[120, 0.2, 120], components=[render("box", "#86bb6f")]))
     objects.append(fence_ring(x0, x1, z0, z1))
@@ -337,12 +347,16 @@ def route(r):
     sync(r)
     r.say("round the west stall to the tills, west to east, each walked up to from the south")
     r.go(-10.6, 3.6)
-    for x, _, _ in STALLS:
+    for i, (x, _, _) in enumerate(STALLS):
         r.go(x + TILL_DX, 3.6)
         r.turn_to(0)
         r.walk(1.3)
         r.push(40)
-        r.raw("axis Vertical 0", "frames 2", "click HUD/Controls/Open", "wait 5.3")
+        r.raw("axis Vertical 0", "frames 2", "click HUD/Controls/Open", "wait 2")
+        if i == 0:
+            # The close-up beside the first stall touches its shelves and may come nearer.
+            r.raw("expect Cat/CloseUp kamera minDistance 1.8")
+        r.raw("wait 3.3")
         c.step(r, "pokladnyCount")
         sync(r)
         r.go(x + TILL_DX, 3.6)

@@ -306,12 +306,22 @@ void kamera::update() {
 }
 
 void kamera::onTriggerEnter(Collider& other) {
-    if (GameObject* g = other.gameObject(); g && g->compareTag("regaly")) minDistance = kShelfMinDistance;
+    if (GameObject* g = other.gameObject(); g && g->compareTag("regaly")) {
+        ++shelvesTouched_;
+        minDistance = kShelfMinDistance;
+    }
 }
 
 void kamera::onTriggerExit(Collider& other) {
-    // Away from the shelves the camera may keep its distance again.
-    if (GameObject* g = other.gameObject(); g && g->compareTag("regaly")) minDistance = sceneMinDistance_;
+    // Clear of every shelf, the camera keeps its distance again.
+    if (GameObject* g = other.gameObject(); g && g->compareTag("regaly") && shelvesTouched_ > 0)
+        if (--shelvesTouched_ == 0) minDistance = sceneMinDistance_;
+}
+
+void kamera::onDisable() {
+    // A switched-off volume leaves no exits behind: the close-up starts clear next time.
+    shelvesTouched_ = 0;
+    minDistance = sceneMinDistance_;
 }
 
 void kamera::reflect(TypeBuilder<kamera>& t) {

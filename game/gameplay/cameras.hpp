@@ -82,10 +82,12 @@ class kamera : public Component {
     void update() override;
     void onTriggerEnter(Collider& other) override;
     void onTriggerExit(Collider& other) override;
+    void onDisable() override;
     static void reflect(TypeBuilder<kamera>& t);
 
   private:
     float sceneMinDistance_ = 2;
+    int shelvesTouched_ = 0;  // a stall's counter and back wall are two shelves side by side
 };
 
 }  // namespace hc::game

@@ -216,17 +216,35 @@ TEST(DollyCamera, PullsInFrontOfAWallOnlyInTheMarket) {
     }
 }
 
-TEST(DollyCamera, ShelvesLowerTheMinimumDistanceUntilLeft) {
+TEST(DollyCamera, ShelvesLowerTheMinimumDistanceUntilAllAreLeft) {
     CatLevel l("market");
     GameObject* pivot = l.e().createObject("pivot");
     GameObject* camObj = l.e().createObject("dolly", pivot);
     camObj->setLocalPosition({0, 0, -3});
     auto* dolly = camObj->addComponent<kamera>();
-    GameObject* shelf = l.prop("shelf", "regaly");
-    dolly->onTriggerEnter(*shelf->getComponent<Collider>());
-    EXPECT_FLOAT_EQ(dolly->minDistance, 1.8f);
-    dolly->onTriggerExit(*shelf->getComponent<Collider>());
+    Collider& counter = *l.prop("counter", "regaly")->getComponent<Collider>();
+    Collider& back = *l.prop("back", "regaly")->getComponent<Collider>();
+    Collider& crate = *l.prop("crate", "")->getComponent<Collider>();
+    dolly->onTriggerEnter(crate);
     EXPECT_FLOAT_EQ(dolly->minDistance, 2.0f);
+    // A stall's counter and its back wall touch the volume together.
+    dolly->onTriggerEnter(counter);
+    dolly->onTriggerEnter(back);
+    EXPECT_FLOAT_EQ(dolly->minDistance, 1.8f);
+    dolly->onTriggerExit(counter);
+    dolly->onTriggerExit(crate);
+    EXPECT_FLOAT_EQ(dolly->minDistance, 1.8f);
+    dolly->onTriggerExit(back);
+    EXPECT_FLOAT_EQ(dolly->minDistance, 2.0f);
+    // Switched off next to a shelf, it leaves no exit behind and starts clear.
+    dolly->onTriggerEnter(back);
+    camObj->setActive(false);
+    EXPECT_FLOAT_EQ(dolly->minDistance, 2.0f);
+    camObj->setActive(true);
+    dolly->onTriggerExit(back);
+    EXPECT_FLOAT_EQ(dolly->minDistance, 2.0f);
+    dolly->onTriggerEnter(back);
+    EXPECT_FLOAT_EQ(dolly->minDistance, 1.8f);
 }
 
 }  // namespace
