@@ -370,16 +370,15 @@ Json expandMenuUi(const Json& entry, std::string& error) {
             b.pill(p, "Language", "language", calls({"showLanguages"}), -170, -170, 300, 72, kTeal, 28));
         c.push_back(b.pill(p, "Close", "close", calls({"Options"}), 170, -170, 300, 72, kOrange, 28));
         // The publisher's host-configured elements: each asks the host whether to show itself.
-        auto hostButton = [](const std::string& name, const std::string& type, const std::string& caption,
-                             float x, const std::string& color) {
-            return node(
-                name, x, -250,
-                Json::array(
-                    {rectT(300, 60), image(color, "", true), Json{{"type", "Button"}}, Json{{"type", type}}}),
-                Json::array({node("Caption", 0, 0, Json::array({rectT(280, 52), labelC(caption, 24)}))}));
+        auto hostButton = [&](const std::string& name, const std::string& type, const std::string& textId,
+                              float x, const std::string& color) {
+            return node(name, x, -250,
+                        Json::array({rectT(300, 60), image(color, "", true), Json{{"type", "Button"}},
+                                     Json{{"type", type}}}),
+                        Json::array({b.text(p + "/" + name, "Caption", textId, 0, 0, 280, 52, 24)}));
         };
-        c.push_back(hostButton("Privacy", "PolicyManager", "Privacy policy", -170, kSky));
-        c.push_back(hostButton("DeleteProfile", "ZhuXiaoButton", "Delete profile", 170, "#b5523b"));
+        c.push_back(hostButton("Privacy", "PolicyManager", "privacyPolicy", -170, kSky));
+        c.push_back(hostButton("DeleteProfile", "ZhuXiaoButton", "deleteProfile", 170, "#b5523b"));
         c.push_back(
             node("GameName", 0, 142,
                  Json::array({rectT(600, 34), labelC("Housecat", 24, kInk), Json{{"type", "GameName"}}})));

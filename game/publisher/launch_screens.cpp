@@ -86,7 +86,17 @@ void ConsentStart::reflect(TypeBuilder<ConsentStart>& t) {
 // ---- policy page ----
 
 void PolicyPage::start() {
-    lines_ = policyText(Prefs::getInt("language"));
+    const int language = static_cast<int>(Prefs::getInt("language"));
+    lines_ = policyText(language);
+    const PolicyPageTexts& page = policyPageTexts(language);
+    auto put = [](Ref<Label>& l, const char* words) {
+        if (Label* label = l.get()) label->text = words;
+    };
+    put(title, page.title);
+    put(hint, page.hint);
+    put(agreeCaption, page.agree);
+    put(refuseCaption, page.refuse);
+    put(backCaption, page.back);
     if (GameObject* g = consentButtons.get()) g->setActive(!ConsentStart::agreed);
     if (GameObject* g = backButton.get()) g->setActive(ConsentStart::agreed);
     offset = 0;
@@ -155,6 +165,11 @@ void PolicyPage::show() {
 
 void PolicyPage::reflect(TypeBuilder<PolicyPage>& t) {
     t.field("text", &PolicyPage::text)
+        .field("title", &PolicyPage::title)
+        .field("hint", &PolicyPage::hint)
+        .field("agreeCaption", &PolicyPage::agreeCaption)
+        .field("refuseCaption", &PolicyPage::refuseCaption)
+        .field("backCaption", &PolicyPage::backCaption)
         .field("scrollBar", &PolicyPage::scrollBar)
         .field("consentButtons", &PolicyPage::consentButtons)
         .field("backButton", &PolicyPage::backButton)

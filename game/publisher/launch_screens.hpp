@@ -42,10 +42,12 @@ class ConsentStart : public Component {
 };
 
 // The privacy policy page: the text in the player's language (English where we have none),
-// scrolled a line window at a time by its buttons, the arrow keys and its scroll bar.
+// scrolled a line window at a time by its buttons, the arrow keys and its scroll bar. Its
+// title, hint and button captions follow the same language.
 class PolicyPage : public Component {
   public:
     Ref<Label> text;
+    Ref<Label> title, hint, agreeCaption, refuseCaption, backCaption;
     Ref<Slider> scrollBar;
     Ref<GameObject> consentButtons;  // shown while consent is pending
     Ref<GameObject> backButton;      // shown once the player has agreed
@@ -72,6 +74,16 @@ class PolicyPage : public Component {
 
 // The policy text in a language (index of the `language` key), English when we have none.
 const std::vector<std::string>& policyText(int language);
+
+// The page's own words around the text, in the same languages as the text.
+struct PolicyPageTexts {
+    const char* title;
+    const char* hint;
+    const char* agree;
+    const char* refuse;
+    const char* back;
+};
+const PolicyPageTexts& policyPageTexts(int language);
 
 class homeSrc : public Component {
   public:

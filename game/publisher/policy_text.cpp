@@ -466,7 +466,39 @@ std::vector<std::string> layOut(const std::vector<Section>& sections, int width)
     return lines;
 }
 
+// Chinese, Russian, Portuguese, Spanish, Turkish, Polish, Italian, German, Indonesian, French:
+// the same order as the texts above; the players are spoken to as the menu speaks to them.
+constexpr PolicyPageTexts kPageTexts[] = {
+    {"隐私政策", "用箭头按钮、方向键或滚动条翻看", "同意并开始", "拒绝", "返回"},
+    {"Политика конфиденциальности", "Листай стрелками, клавишами со стрелками или полосой прокрутки",
+     "ПРИНЯТЬ И ИГРАТЬ", "ОТКАЗАТЬСЯ", "НАЗАД"},
+    {"Política de privacidade", "Role com as setas, as teclas de seta ou a barra", "ACEITAR E JOGAR",
+     "RECUSAR", "VOLTAR"},
+    {"Política de privacidad", "Desplázate con las flechas, las teclas de flecha o la barra",
+     "ACEPTAR Y JUGAR", "RECHAZAR", "ATRÁS"},
+    {"Gizlilik politikası", "Okları, ok tuşlarını ya da kaydırma çubuğunu kullanarak kaydır",
+     "KABUL ET VE OYNA", "REDDET", "GERİ"},
+    {"Polityka prywatności", "Przewijaj strzałkami, klawiszami strzałek lub paskiem", "AKCEPTUJ I GRAJ",
+     "ODRZUĆ", "WSTECZ"},
+    {"Informativa sulla privacy", "Scorri con le frecce, i tasti freccia o la barra", "ACCETTA E GIOCA",
+     "RIFIUTA", "INDIETRO"},
+    {"Datenschutzerklärung", "Blättere mit den Pfeilen, den Pfeiltasten oder der Leiste",
+     "ZUSTIMMEN UND SPIELEN", "ABLEHNEN", "ZURÜCK"},
+    {"Kebijakan privasi", "Gulir dengan tanda panah, tombol panah atau bilah gulir", "SETUJU DAN MAIN",
+     "TOLAK", "KEMBALI"},
+    {"Politique de confidentialité", "Fais défiler avec les flèches, les touches fléchées ou la barre",
+     "ACCEPTER ET JOUER", "REFUSER", "RETOUR"},
+};
+constexpr PolicyPageTexts kEnglishPage = {"Privacy policy",
+                                          "Scroll with the arrows, the arrow keys or the bar",
+                                          "AGREE AND PLAY", "REFUSE", "BACK"};
+
 }  // namespace
+
+const PolicyPageTexts& policyPageTexts(int language) {
+    if (language >= 0 && language < static_cast<int>(std::size(kPageTexts))) return kPageTexts[language];
+    return kEnglishPage;
+}
 
 const std::vector<std::string>& policyText(int language) {
     constexpr int kColumns = 66;

@@ -15,6 +15,7 @@
 #include "game/gameplay/cat_feel.hpp"
 #include "game/gameplay/level_tables.hpp"
 #include "game/gameplay/quest_tables.hpp"
+#include "game/publisher/launch_screens.hpp"
 #include "tests/game/menu/menu_fixture.hpp"
 #include "tests/scenes/text_fit.hpp"
 
@@ -165,6 +166,28 @@ TEST(TextFit, EveryHudTextFitsItsBoxInEveryLanguage) {
         hud->find("EndPanel/Card/NextStar")->setActive(false);
         checkAllScreens(e, what + " end panel without stars");
     }
+}
+
+// The privacy policy page, its title, hint and buttons in the language of its text, both while
+// consent is pending and when it is read again later from the options.
+TEST(TextFit, ThePolicyPageFitsInEveryLanguage) {
+    test::MenuScene s("English");
+    ASSERT_TRUE(s.ok);
+    Engine& e = s.e();
+    const bool agreed = game::ConsentStart::agreed;
+    for (int lang = 0; lang <= 10; ++lang)
+        for (bool consentGiven : {false, true}) {
+            const std::string what = "policy page, language " + std::to_string(lang) +
+                                     (consentGiven ? ", read again" : ", asking for consent");
+            Prefs::setInt(game::keys::kLanguage, lang);
+            game::ConsentStart::agreed = consentGiven;
+            ASSERT_TRUE(e.loadSceneNow("Policy")) << e.lastLoadError();
+            s.frames(2);
+            EXPECT_EQ(e.find("Canvas/Page/Header")->getComponent<Label>()->text,
+                      game::policyPageTexts(lang).title);
+            checkAllScreens(e, what);
+        }
+    game::ConsentStart::agreed = agreed;
 }
 
 }  // namespace
