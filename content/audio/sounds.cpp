@@ -241,6 +241,7 @@ const std::vector<std::string>& names() {
         "secret_food",    "quest_step",
         "step_wood",      "step_tile",
         "step_carpet",    "step_grass",
+        "people_gasp",
     };
     return all;
 }
@@ -490,6 +491,19 @@ std::vector<float> make(std::string_view name) {
                       {0.7f, 200, 480, 820, 2400, 0.8f},
                       {1.0f, 150, 400, 750, 2300, 0.0f}},
                      0.08f, 1.0f, 0.01f);
+        finishMono(b, 0.7f);
+        return b;
+    }
+    if (name == "people_gasp") {
+        // A sharp breath in, then a short rising "oh!".
+        Buf b = buffer(0.55f);
+        noise(b, rng, 0.0f, 0.16f, 1300, 2200, 0.9f, Band::Band, 0.35f, 0.05f, 8.0f);
+        formantVoice(b, rng, 0.14f, 0.32f,
+                     {{0.0f, 260, 520, 950, 2600, 0.0f},
+                      {0.12f, 330, 560, 980, 2700, 1.0f},
+                      {0.6f, 300, 480, 860, 2500, 0.7f},
+                      {1.0f, 240, 420, 780, 2400, 0.0f}},
+                     0.12f, 1.0f, 0.015f);
         finishMono(b, 0.7f);
         return b;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/anim/animator.hpp"
 #include "engine/physics/physics_components.hpp"
@@ -181,23 +182,43 @@ void NpcStateMachine::reflect(TypeBuilder<NpcStateMachine>& t) {
         .field("watchRadius", &NpcStateMachine::watchRadius)
         .field("watchPart", &NpcStateMachine::watchPart)
         .field("watchLimit", &NpcStateMachine::watchLimit)
+        .field("watchTurnRate", &NpcStateMachine::watchTurnRate)
         .op("ChangeState", &NpcStateMachine::ChangeState);
 }
 
-void NpcStateMachine::watch(const npc::Machines& core) {
-    if (watchRadius <= 0) return;
+void NpcStateMachine::glanceAt(const Vec3& point, float seconds) {
+    glancePoint_ = point;
+    glanceLeft_ = std::max(glanceLeft_, seconds);
+}
+
+void NpcStateMachine::watch(const npc::Machines& core, float dt) {
+    if (watchRadius <= 0 && glanceLeft_ <= 0 && headYaw_ == 0) return;
     GameObject* part = watchPart.empty() ? gameObject() : gameObject()->find(watchPart);
     if (!part) return;
-    const auto target = core.nearestCached(id_, watchRadius);
-    if (!target) return;
+    std::optional<Vec3> target;
+    if (glanceLeft_ > 0) {
+        glanceLeft_ -= dt;
+        target = glancePoint_;
+    } else if (watchRadius > 0) {
+        target = core.nearestCached(id_, watchRadius);
+    }
     // The yaw that faces the target, in the part's parent frame; the clip keeps the rest.
-    const GameObject* frame = part->parent();
-    const Vec3 local =
-        frame ? frame->inverseTransformPoint(*target) - part->localPosition() : *target - part->position();
-    if (std::abs(local.x) + std::abs(local.z) < 1e-4f) return;
-    const float yaw = std::clamp(glm::degrees(std::atan2(local.x, local.z)), -watchLimit, watchLimit);
+    float want = 0;
+    if (target) {
+        const GameObject* frame = part->parent();
+        const Vec3 local = frame ? frame->inverseTransformPoint(*target) - part->localPosition()
+                                 : *target - part->position();
+        if (std::abs(local.x) + std::abs(local.z) >= 1e-4f)
+            want = std::clamp(glm::degrees(std::atan2(local.x, local.z)), -watchLimit, watchLimit);
+    }
+    // Nothing to watch and the head already back: the clip alone moves it.
+    if (!target && std::abs(headYaw_) < 0.5f) {
+        headYaw_ = 0;
+        return;
+    }
+    headYaw_ += (want - headYaw_) * (1.0f - std::exp(-watchTurnRate * std::max(dt, 0.0f)));
     const Vec3 e = part->localEulerAngles();
-    part->setLocalEulerAngles({e.x, yaw, e.z});
+    part->setLocalEulerAngles({e.x, headYaw_, e.z});
 }
 
 // ---- the agent ----
@@ -290,7 +311,7 @@ void NpcSystem::afterUpdate() {
         NpcStateMachine& m = *r;
         if (!m.isActiveAndEnabled()) continue;
         if (core_.changes(m.id_) != m.seenChanges_) m.stateEntered(true);
-        m.watch(core_);
+        m.watch(core_, dt);
         auto* agent = m.getComponent<NavAgent>();
         if (!agent || !agent->enabled()) continue;
         const npc::Steering s = core_.steering(m.id_);

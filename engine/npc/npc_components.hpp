@@ -41,7 +41,8 @@ class NpcStateMachine : public Component {
     // to watch it, on top of whatever clip plays. 0: never.
     float watchRadius = 0;
     std::string watchPart;
-    float watchLimit = 75;  // degrees either side of straight ahead
+    float watchLimit = 75;    // degrees either side of straight ahead
+    float watchTurnRate = 9;  // how briskly the head follows (per second, exponential)
 
     std::string_view currentStateName();
     // The first state with exactly this name becomes active; false (and no change) when
@@ -54,6 +55,9 @@ class NpcStateMachine : public Component {
     // The finder rebuilds its list of objects tagged `findTag` if it is set to `point`.
     void cacheTaggedObjects(npc::CachePoint point);
     const std::vector<Ref<GameObject>>& cachedObjects() const { return cached_; }
+    // The head turns to `point` for `seconds`, whatever the finder holds and however far.
+    void glanceAt(const Vec3& point, float seconds);
+    float headYaw() const { return headYaw_; }
     npc::MachineId id() const { return id_; }
 
     void start() override;
@@ -66,8 +70,11 @@ class NpcStateMachine : public Component {
     void ensureMachine();
     void rebuildCache();
     void stateEntered(bool changed);
-    void watch(const npc::Machines& core);
+    void watch(const npc::Machines& core, float dt);
     npc::MachineId id_;
+    float headYaw_ = 0;  // degrees, eased towards what is watched
+    Vec3 glancePoint_{0.0f};
+    float glanceLeft_ = 0;
     std::vector<Ref<GameObject>> cached_;
     uint64_t seenChanges_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "engine/render/render_components.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "game/foundation/level_catalogue.hpp"
+#include "game/world/people.hpp"
 
 namespace hc::game {
 
@@ -58,6 +59,7 @@ void Destructible::Fracture() {
         const int i = Random::range(0, static_cast<int>(breakSound.size()) - 1);
         AudioSource::playClipAtPoint(breakSound[static_cast<size_t>(i)], pos);
     }
+    startlePeopleNear(e, pos);
     scatter(pieces);
 }
 
@@ -67,6 +69,7 @@ void Destructible::touchBreak() {
     GameObject* body = rb->gameObject();
     GameObject* pieces = spawnBroken(body->position(), body->rotation());
     if (singlePlayer() && kocka) kocka.call("odmena");
+    startlePeopleNear(gameObject()->engine(), body->position());
     scatter(pieces);
 }
 

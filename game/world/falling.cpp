@@ -3,6 +3,7 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/random.hpp"
 #include "game/foundation/level_catalogue.hpp"
+#include "game/world/people.hpp"
 
 namespace hc::game {
 
@@ -51,6 +52,7 @@ void Spadnutinazem::onCollisionEnter(const Collision& c) {
     if (tv) {
         self->sendMessage("a1");
         self->sendMessage("rozbitaTVevent");
+        startlePeopleNear(self->engine(), self->position());
     }
     spent_ = true;
     self->engine().destroy(this);

@@ -16,7 +16,25 @@ void speak(GameObject* person) {
     if (auto* voice = person->getComponentInChildren<AudioSource>()) voice->play();
 }
 
+// A crash is heard through doorways, not through a floor.
+constexpr float kStoreyHeight = 1.8f;
+
 }  // namespace
+
+int startlePeopleNear(Engine& e, const Vec3& where, float radius) {
+    int flinched = 0;
+    for (NpcStateMachine* m : e.findObjectsOfType<NpcStateMachine>()) {
+        if (!m->isActiveAndEnabled()) continue;
+        GameObject* person = m->gameObject();
+        const Vec3 d = person->position() - where;
+        if (std::abs(d.y) > kStoreyHeight || glm::length(Vec2(d.x, d.z)) > radius) continue;
+        m->glanceAt(where, kStartleLook);
+        if (m->currentStateName() != "Idle" || !m->changeState("Duck")) continue;
+        ++flinched;
+        if (auto* voice = person->getComponentInChildren<AudioSource>()) voice->playOneShot("people_gasp");
+    }
+    return flinched;
+}
 
 // ---- SwichStateAi ----
 

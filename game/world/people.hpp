@@ -14,6 +14,11 @@
 
 namespace hc::game {
 
+// Something broke at `where`: every person within `radius` on that storey looks at it for a
+// moment, and those standing idle flinch ("Duck") with a gasp. Returns how many flinched.
+int startlePeopleNear(Engine& e, const Vec3& where, float radius = 6.0f);
+constexpr float kStartleLook = 2.5f;  // seconds the heads stay on the crash
+
 // On a trigger volume, or on a television (which sends "a1" when it breaks); `fsm` may be
 // another object's, so a volume or a television can steer a person near it.
 class SwichStateAi : public Component {

@@ -1,5 +1,6 @@
 // People and spiders: reactions to the cat and the television, the cool-down of a seated
 // person, bites until death, the proximity trigger's start-up halt, and walkers reined in.
+#include "game/world/destructible.hpp"
 #include "game/world/people.hpp"
 #include "game/world/spider.hpp"
 #include "tests/game/world/world_fixture.hpp"
@@ -17,7 +18,7 @@ class NpcTest : public WorldTest {
             c->loop = std::string_view(n) != "deathNormal" && std::string_view(n) != "bite";
             AnimationLibrary::add(c);
         }
-        for (const char* n : {"people_oh", "people_laugh", "spider_squish"})
+        for (const char* n : {"people_oh", "people_laugh", "people_gasp", "spider_squish"})
             AudioClips::add(n, AudioClip::fromSamples(n, std::vector<std::int16_t>(4410, 500), 1, 44100));
     }
     Collider& catCollider() { return *catModel->getComponent<Collider>(); }
@@ -81,6 +82,85 @@ TEST_F(NpcTest, AnIdlePersonCheersOrDucksAtTheCatAndTheTelevisionOthersIgnoreBot
     }
     EXPECT_EQ(seen, (std::set<std::string>{"Cheer", "Duck"}));
     EXPECT_TRUE(loggedContaining("0") && loggedContaining("1"));
+}
+
+TEST_F(NpcTest, ACrashStartlesTheIdleNearItAndTurnsTheirHeadsNotFarOrUpstairs) {
+    struct Who {
+        const char* name;
+        Vec3 at;
+        const char* initial;
+        const char* after;
+        bool looks;
+    };
+    const Who people[] = {
+        {"near", {2, 0, 0}, "Idle", "Duck", true},       // the crash is to their left
+        {"walking", {-2, 0, -1}, "Walk", "Walk", true},  // and to their right
+        {"far", {7, 0, 0}, "Idle", "Idle", false},
+        {"upstairs", {1, 2.6f, 0}, "Idle", "Idle", false},
+    };
+    std::vector<NpcStateMachine*> machines;
+    for (const Who& w : people) {
+        NpcStateMachine* m = person(w.name, w.initial);
+        m->gameObject()->setPosition(w.at);
+        e().createObject("head", m->gameObject())->setLocalPosition({0, 1.6f, 0});
+        m->watchPart = "head";
+        machines.push_back(m);
+    }
+    GameObject* vase = e().createObject("vase");
+    vase->setPosition({0, 0.1f, 0});
+    vase->addComponent<Rigidbody>();
+    vase->addComponent<BoxCollider>()->size = {0.2f, 0.2f, 0.2f};
+    vase->addComponent<MeshRenderer>();
+    auto* d = vase->addComponent<Destructible>();
+    d->fracturedPrefab = "test_shards";
+    seconds(0.6f);
+    frames(1);
+    EXPECT_FALSE(sounding("people_gasp"));
+
+    d->onCollisionEnter(hitBy(thing(), {0, -5, 0}));
+    ASSERT_TRUE(d->frac);
+    EXPECT_TRUE(sounding("people_gasp"));
+    seconds(0.5f);
+    for (size_t i = 0; i < machines.size(); ++i) {
+        SCOPED_TRACE(people[i].name);
+        EXPECT_EQ(machines[i]->currentStateName(), people[i].after);
+        const float yaw = machines[i]->gameObject()->find("head")->localEulerAngles().y;
+        if (people[i].looks)
+            EXPECT_GT(std::abs(yaw), 50.0f);
+        else
+            EXPECT_NEAR(yaw, 0.0f, 0.01f);
+    }
+    // The crash on their left: the near one's head turns left, no further than the limit.
+    EXPECT_NEAR(machines[0]->headYaw(), -machines[0]->watchLimit, 5.0f);
+    EXPECT_GT(machines[1]->headYaw(), 0.0f);
+
+    // The look lasts a moment, then the heads come back to the front.
+    seconds(kStartleLook + 1.0f);
+    for (NpcStateMachine* m : machines) EXPECT_NEAR(m->headYaw(), 0.0f, 1.0f);
+}
+
+TEST_F(NpcTest, AHeadFollowsTheCatWithinItsRadiusEasingRoundNotSnapping) {
+    NpcStateMachine* m = person("watcher");
+    e().createObject("head", m->gameObject())->setLocalPosition({0, 1.6f, 0});
+    m->watchPart = "head";
+    m->watchRadius = 3.5f;
+    m->cachePoint = 2;  // the finder follows the cat every frame
+    catRoot->setPosition({10, 0, 0});
+    seconds(0.5f);
+    EXPECT_NEAR(m->headYaw(), 0.0f, 0.01f);
+
+    catRoot->setPosition({2, 0, 2});  // ahead and to the right: 45 degrees
+    frames(1);
+    const float first = m->headYaw();
+    EXPECT_GT(first, 0.0f);
+    EXPECT_LT(first, 20.0f);
+    seconds(1.0f);
+    EXPECT_NEAR(m->headYaw(), 45.0f, 1.0f);
+    EXPECT_NEAR(m->gameObject()->find("head")->localEulerAngles().y, 45.0f, 1.0f);
+    // Out of reach again: the head eases back.
+    catRoot->setPosition({-10, 0, 0});
+    seconds(1.0f);
+    EXPECT_NEAR(m->headYaw(), 0.0f, 1.0f);
 }
 
 TEST_F(NpcTest, ASeatedPersonReactsOnceWithinItsCoolDown) {
