@@ -1,4 +1,5 @@
-// housecat --autoplay --headless: the bot plays the level on simulated time.
+// housecat --autoplay --headless: the bot plays the level on simulated time. The windowed
+// attract mode (app/windowed.cpp) shares the end of the run: report, recording and dump.
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -15,6 +16,41 @@ namespace hc::app {
 
 namespace {
 constexpr double kDefaultLimit = 300;  // simulated seconds
+}
+
+int finishAutoplay(Engine& e, const RunOptions& o, const game::Autoplay& bot, const std::string& scene,
+                   double wallSeconds, bool mustFinish) {
+    if (!bot.ready()) std::cerr << "housecat: autoplay found no cat in \"" << scene << "\"\n";
+    std::cout << bot.reportText(wallSeconds) << std::flush;
+
+    int status = bot.finished() || !mustFinish ? kOk : kFailed;
+    if (!o.record.empty()) {
+        std::ofstream out(o.record);
+        out << "# " << scene << ": played by autoplay (seed " << o.seed << "); replay with\n"
+            << "# housecat --headless --scene \"" << scene << "\" --seed " << o.seed << " --replay FILE\n"
+            << "# on a profile with single = 1, as the menu leaves it before a level.\n"
+            << bot.hands().script();
+        if (!out) {
+            std::cerr << "housecat: cannot write the replay " << o.record.string() << "\n";
+            status = kFailed;
+        }
+    }
+    if (!o.dump.empty()) {
+        Json d = makeDump(e);
+        d["autoplay"] = bot.report(wallSeconds);
+        std::string text = d.dump(2, ' ', false, Json::error_handler_t::replace);
+        if (o.dump == "-") {
+            std::cout << text << "\n";
+        } else {
+            std::ofstream out(o.dump);
+            out << text << "\n";
+            if (!out) {
+                std::cerr << "housecat: cannot write dump " << o.dump << "\n";
+                status = kFailed;
+            }
+        }
+    }
+    return status;
 }
 
 int runAutoplay(const RunOptions& o) {
@@ -37,7 +73,6 @@ int runAutoplay(const RunOptions& o) {
 
     game::Autoplay bot(e, {o.seed});
     const double limit = o.seconds.value_or(kDefaultLimit);
-    // Seconds of simulation after the end panel shows, so the dump sees the settled level.
     while (!runner.halted() && !bot.over() && runner.simTime() < limit && e.activeScene().name == scene) {
         bot.beforeFrame();
         runner.stepFrame();
@@ -45,36 +80,7 @@ int runAutoplay(const RunOptions& o) {
         if (o.frames && static_cast<int64_t>(e.time().frameCount) >= *o.frames) break;
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    if (!bot.ready()) std::cerr << "housecat: autoplay found no cat in \"" << scene << "\"\n";
-    std::cout << bot.reportText(wall);
-
-    int status = bot.finished() ? kOk : kFailed;
-    if (!o.record.empty()) {
-        std::ofstream out(o.record);
-        out << "# " << scene << ": played by autoplay (seed " << o.seed << "); replay with\n"
-            << "# housecat --headless --scene \"" << scene << "\" --seed " << o.seed << " --replay FILE\n"
-            << "# on a profile with single = 1, as the menu leaves it before a level.\n"
-            << bot.hands().script();
-        if (!out) {
-            std::cerr << "housecat: cannot write the replay " << o.record.string() << "\n";
-            status = kFailed;
-        }
-    }
-    if (!o.dump.empty()) {
-        Json d = makeDump(e);
-        d["autoplay"] = bot.report(wall);
-        std::string text = d.dump(2, ' ', false, Json::error_handler_t::replace);
-        if (o.dump == "-") {
-            std::cout << text << "\n";
-        } else {
-            std::ofstream out(o.dump);
-            out << text << "\n";
-            if (!out) {
-                std::cerr << "housecat: cannot write dump " << o.dump << "\n";
-                status = kFailed;
-            }
-        }
-    }
+    const int status = finishAutoplay(e, o, bot, scene, wall, true);
     if (int rc = reportLoadFailures(e, runner); rc != kOk) return rc;
     return status;
 }

@@ -54,10 +54,12 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", o.screenshot,
                    "Write a PNG screenshot at the end of a windowed run (after --seconds, default 1)");
     cli.add_flag("--verbose,-v", o.verbose, "Echo the whole log to stderr");
-    auto* autoplay = cli.add_flag("--autoplay", o.autoplay,
-                                  "The game plays the level by itself to its end panel (--seconds: the time "
-                                  "limit, default 300 simulated)")
-                         ->excludes(replay);
+    auto* autoplay =
+        cli.add_flag("--autoplay", o.autoplay,
+                     "The game plays the level by itself to its end panel (headless: --seconds is "
+                     "the time limit, default 300 simulated; in a window it is an attract mode: "
+                     "any key, click, pad button or touch hands the cat to the player)")
+            ->excludes(replay);
     cli.add_option("--record", o.record, "With --autoplay: write what it pressed as a replay file")
         ->needs(autoplay);
     try {

@@ -9,6 +9,10 @@
 
 #include "engine/core/engine.hpp"
 
+namespace hc::game {
+class Autoplay;
+}
+
 namespace hc::app {
 
 struct RunOptions {
@@ -102,5 +106,10 @@ int runHeadless(const RunOptions& o);
 // --autoplay without a window: plays the first scene to its end panel or the time limit,
 // prints the report and writes the dump (with the report) and the recorded replay.
 int runAutoplay(const RunOptions& o);
+// The end of an autoplay run, headless or in the window: the report on stdout, the recorded
+// replay (--record) and the dump with the report (--dump). kFailed when a file cannot be
+// written, or when `mustFinish` and the level was not finished.
+int finishAutoplay(Engine& e, const RunOptions& o, const game::Autoplay& bot, const std::string& scene,
+                   double wallSeconds, bool mustFinish);
 
 }  // namespace hc::app

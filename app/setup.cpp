@@ -31,9 +31,11 @@
 #include "engine/spline/spline_components.hpp"
 #include "engine/ui/widgets.hpp"
 #include "game/foundation/load_failure.hpp"
+#include "game/foundation/profile_keys.hpp"
 #include "game/foundation/register.hpp"
 #include "game/gameplay/level_tables.hpp"
 #include "game/gameplay/register.hpp"
+#include "game/menu/languages.hpp"
 #include "game/menu/menu_links.hpp"
 #include "game/menu/register.hpp"
 #include "game/publisher/area_ad_mgr.hpp"
@@ -169,10 +171,10 @@ bool GameSession::open(const RunOptions& o, std::string& error) {
             return e ? e->time().unscaledTime : 0.0;
         });
     }
-    // Headless runs and scripted captures are for tests and bots: they never touch the
-    // player's own profile unless one is named.
+    // Headless runs, scripted captures and the bot (the attract mode too) are for tests and
+    // show: they never touch the player's own profile unless one is named.
     std::filesystem::path profile = o.profile;
-    if (profile.empty() && !o.headless && !scriptedRun(o)) profile = defaultProfilePath();
+    if (profile.empty() && !o.headless && !scriptedRun(o) && !o.autoplay) profile = defaultProfilePath();
     if (profile.empty())
         services_->store = std::make_unique<ProfileStore>();
     else {
@@ -184,6 +186,11 @@ bool GameSession::open(const RunOptions& o, std::string& error) {
         }
     }
     Prefs::use(services_->store.get());
+    // The attract mode's throwaway profile speaks the system's language, as a first start would.
+    if (o.autoplay && !o.headless && o.profile.empty()) {
+        const int language = game::languageForSystem(platform::systemLanguage());
+        Prefs::setInt(game::keys::kLanguage, language >= 0 ? language : game::kEnglish);
+    }
 
     engine_ = std::make_unique<Engine>();
     content_ = std::make_unique<ContentLibrary>(contentDir(o));

@@ -18,7 +18,10 @@
 #include "engine/render/render_system.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/ui_renderer.hpp"
+#include "engine/services/prefs.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "game/foundation/profile_keys.hpp"
+#include "game/gameplay/autoplay.hpp"
 
 namespace hc::app {
 
@@ -221,6 +224,18 @@ void InputPump::applyFrame() {
     for (auto& [id, s] : taken) Input::injectTouch({id, s.pos, s.phase});
 }
 
+// ---- the attract mode ----
+
+bool handsOverToPlayer(const WindowEvent& ev) {
+    // Moving the mouse or the wheel alone does not: a nudged desk should not end the show.
+    if (const auto* k = std::get_if<KeyEvent>(&ev)) return k->down && !k->repeat && k->key != "F12";
+    if (const auto* b = std::get_if<MouseButtonEvent>(&ev)) return b->down;
+    if (const auto* pb = std::get_if<PadButtonEvent>(&ev)) return pb->down;
+    if (const auto* pa = std::get_if<PadAxisEvent>(&ev)) return std::fabs(pa->value) > 0.5f;
+    if (const auto* t = std::get_if<TouchEvent>(&ev)) return t->phase == TouchEvent::Phase::Down;
+    return false;
+}
+
 // ---- the loop ----
 
 int runWindowed(const RunOptions& o) {
@@ -279,8 +294,16 @@ int runWindowed(const RunOptions& o) {
 
         ReplayRunner runner(e, o.fixedDt);
         runner.setStopOnLoadFailure(false);
+        // The attract mode: as a level button leaves the profile, so the quest board is up.
+        if (o.autoplay) Prefs::setInt(game::keys::kSingle, 1);
         if (int rc = startFirstScene(e, o, runner); rc != kOk) return rc;
         status = playReplay(e, o, commands, runner);
+        // The bot plays on a fixed frame time, so it steers as it does headless, and the
+        // player's input waits; the first key, click, pad button or touch hands the cat over.
+        std::unique_ptr<game::Autoplay> bot;
+        const std::string botScene = e.activeScene().name;
+        if (o.autoplay) bot = std::make_unique<game::Autoplay>(e, game::AutoplayOptions{o.seed});
+        auto botPlays = [&] { return bot && !bot->handedBack() && e.activeScene().name == botScene; };
 
         std::string shot;
         if (!o.screenshot.empty()) shot = fs::absolute(o.screenshot).lexically_normal().string();
@@ -303,6 +326,11 @@ int runWindowed(const RunOptions& o) {
                     resize(r->size, r->drawableSize);
                 } else if (const auto* f = std::get_if<FocusEvent>(&ev)) {
                     e.setApplicationFocus(f->gained);
+                } else if (botPlays() && handsOverToPlayer(ev)) {
+                    bot->handBack();
+                    log::info("autoplay: the player takes over");
+                } else if (botPlays() && !std::holds_alternative<KeyEvent>(ev)) {
+                    // The player's hands wait while the bot plays (F12 still takes a picture).
                 } else if (pump.handle(ev)) {
                     ScreenCapture::captureScreenshot(ScreenCapture::nextScreenshotPath());
                 }
@@ -316,10 +344,16 @@ int runWindowed(const RunOptions& o) {
                 ScreenCapture::captureScreenshot(shot);
                 captureAsked = true;
             }
-            pump.applyFrame();
             const float dt = std::chrono::duration<float>(now - last).count();
             last = now;
-            e.frame(dt > 0 ? dt : 1.0f / 60.0f);
+            if (botPlays()) {
+                bot->beforeFrame();
+                e.frame(static_cast<float>(o.fixedDt));
+                bot->afterFrame();
+            } else {
+                pump.applyFrame();
+                e.frame(dt > 0 ? dt : 1.0f / 60.0f);
+            }
             if (lastFrame) break;
             if (!window->vsync() && !scripted) {
                 // Without vsync, keep an idle menu from spinning a core at thousands of frames.
@@ -337,7 +371,12 @@ int runWindowed(const RunOptions& o) {
         }
         // A failed scene change was shown to the player; the exit status says so too.
         if (status == kOk) status = reportLoadFailures(e, runner);
-        if (!o.dump.empty() && writeDump(e, o.dump) != kOk) status = kFailed;
+        if (bot) {
+            const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+            if (finishAutoplay(e, o, *bot, botScene, wall, false) != kOk) status = kFailed;
+        } else if (!o.dump.empty() && writeDump(e, o.dump) != kOk) {
+            status = kFailed;
+        }
         if (!scripted) {
             if (std::string why = saveWindowSize(settings, window->size()); !why.empty())
                 log::warn("window size not remembered: {}", why);

@@ -66,6 +66,11 @@ class InputPump {
     std::map<std::string, float> padAxes_;
 };
 
+// While the bot plays in the window (the attract mode), whether this event of the player's
+// takes the cat over: a key press (not the screenshot key), a click, a pad button or a firm
+// push of a stick, a touch.
+bool handsOverToPlayer(const WindowEvent& ev);
+
 // Runs the game in a window until it is closed or the game quits. Scripted captures:
 // `screenshot` with `seconds` (real seconds, after any replay) writes the PNG and quits;
 // `frames` quits after that many frames.

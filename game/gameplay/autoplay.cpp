@@ -762,7 +762,20 @@ void Autoplay::checkStuck(float dt) {
     watchFrom_ = at;
 }
 
+void Autoplay::handBack() {
+    if (handedBack()) return;
+    handedBackAt_ = clock_;
+    if (holdFrames_ >= 0 && jumpButton_) hands_.release(*jumpButton_);
+    holdFrames_ = -1;
+    airborne_ = false;
+    recoverTime_ = 0;
+    if (cat_ && catRef_) stop();
+    task_.reset();
+    hands_.say("the player takes over");
+}
+
 void Autoplay::beforeFrame() {
+    if (handedBack()) return;
     const float dt = static_cast<float>(engine_.time().deltaTime > 0 ? engine_.time().deltaTime : 1.0 / 60.0);
     if (!findCat()) return;
     if (!catRef_ || finished()) {
@@ -1105,6 +1118,7 @@ Json Autoplay::report(double wallSeconds) const {
     Json r;
     r["scene"] = scene_;
     r["finished"] = finished();
+    if (handedBack()) r["handedBackAt"] = handedBackAt_;
     r["seed"] = options_.seed;
     r["simulatedSeconds"] = engine_.time().unscaledTime;
     r["wallSeconds"] = wallSeconds;
@@ -1188,12 +1202,14 @@ std::string Autoplay::reportText(double wallSeconds) const {
         for (const Group& g : grouped(skips_)) out += fmt::format("    {} ({})\n", g.what, times(g));
         for (const Group& g : grouped(stuck_))
             out += fmt::format("    stuck going to {} ({}) at {}\n", g.what, times(g), places(g));
-        if (fellOut_)
+        if (handedBack())
+            out += fmt::format("    the player took over at {:.1f} s\n", handedBackAt_);
+        else if (fellOut_)
             out += "    the cat fell out of the level\n";
         else if (noMoreTargets_)
             out += "    nothing left to try for the open quests\n";
         else
-            out += "    the time limit came first\n";
+            out += "    the run stopped first (its time limit, or the window closed)\n";
     } else if (!stuck_.empty()) {
         out += fmt::format("  got stuck {} times on the way (see the dump)\n", stuck_.size());
     }

@@ -52,6 +52,10 @@ class Autoplay {
     void beforeFrame();
     // The coming frame has run.
     void afterFrame() { hands_.frameDone(); }
+    // The player takes over (the attract mode in the window): every control let go, and the
+    // bot plays no more.
+    void handBack();
+    bool handedBack() const { return handedBackAt_ >= 0; }
 
     bool finished() const;                                // the end panel is up
     bool over() const { return finished() || fellOut_; }  // nothing more will happen
@@ -151,6 +155,7 @@ class Autoplay {
     std::vector<std::pair<std::string, int>> tally_;  // what a level played for score paid for
     float lookAgain_ = 0;                             // waiting for targets to come (on the clock)
     bool waiting_ = false;
+    float handedBackAt_ = -1;
     bool noMoreTargets_ = false;
     bool fellOut_ = false;
 };

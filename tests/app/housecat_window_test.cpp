@@ -192,6 +192,36 @@ TEST_F(HousecatWindowTest, TheCatIsInEveryShotWithItsBackToTheWallsOfTheFirstHou
     }
 }
 
+// The attract mode: the bot plays the level in the window, a frame of 1/60 s per frame drawn,
+// on a throwaway profile that speaks the system's language, and reports as a headless run does.
+TEST_F(HousecatWindowTest, AutoplayPlaysTheLevelInTheWindowOnAThrowawayProfile) {
+    const fs::path dump = dir / "attract.json", recording = dir / "attract.txt";
+    Result r = runHousecat({"--autoplay", "--scene", "market", "--frames", "40", "--dump", dump.string(),
+                            "--record", recording.string()},
+                           env, dir);
+    if (r.status == 1 && r.err.find("cannot open the game window") != std::string::npos)
+        HC_NO_GL("no GL context on the offscreen video driver: " + std::string(r.err));
+    // The show ending before the level is no failure of the run.
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Json d = Json::parse(readFile(dump), nullptr, false);
+    ASSERT_TRUE(d.is_object() && d.contains("autoplay")) << readFile(dump).substr(0, 400);
+    EXPECT_EQ(d["autoplay"]["scene"], "market");
+    EXPECT_EQ(d["autoplay"]["finished"], false);
+    EXPECT_EQ(d["frames"], 40);
+    EXPECT_NEAR(d["unscaledTime"].get<double>(), 40 / 60.0, 1e-4) << "not the real time between frames";
+    glm::vec3 at(0.0f);
+    for (auto& o : d["objects"])
+        if (o["path"] == "Cat/Kocka") at = {o["position"][0], o["position"][1], o["position"][2]};
+    EXPECT_GT(glm::distance(glm::vec2(at.x, at.z), glm::vec2(0.0f, -9.0f)), 0.3f) << "the cat left its start";
+    EXPECT_NE(readFile(recording).find("axis Vertical"), std::string::npos);
+    for (auto& l : d["labels"])
+        if (l["path"] == "HUD/Board/Q0") {
+            EXPECT_EQ(l["text"], "MONEY GRABBED:  0 / 5");
+        }
+    EXPECT_FALSE(fs::exists(dir / "data" / "housecat" / "profile.db"))
+        << "the player's profile is left alone";
+}
+
 TEST_F(HousecatWindowTest, ClosingThePlayersWindowQuitsCleanlyAndRemembersItsSize) {
     const fs::path settings = dir / "config" / "housecat" / "window.json";
     fs::create_directories(settings.parent_path());

@@ -55,6 +55,30 @@ class InputPumpTest : public ::testing::Test {
     InputPump pump;
 };
 
+TEST(AttractModeTest, APressClickOrTouchTakesTheCatOverButMovingTheMouseDoesNot) {
+    const struct {
+        const char* what;
+        WindowEvent ev;
+        bool takes;
+    } cases[] = {
+        {"a key", KeyEvent{"W", 26, true, false}, true},
+        {"Escape", KeyEvent{"Escape", 41, true, false}, true},
+        {"the screenshot key", KeyEvent{"F12", 69, true, false}, false},
+        {"a key let go", KeyEvent{"W", 26, false, false}, false},
+        {"a key held down repeating", KeyEvent{"W", 26, true, true}, false},
+        {"a click", MouseButtonEvent{1, true, {10, 10}, 1, false}, true},
+        {"a button let go", MouseButtonEvent{1, false, {10, 10}, 1, false}, false},
+        {"the mouse moved", MouseMoveEvent{{10, 10}, {40, 0}, false}, false},
+        {"the wheel", MouseWheelEvent{{0, 1}}, false},
+        {"a pad button", PadButtonEvent{PadButton::A, true}, true},
+        {"a stick pushed", PadAxisEvent{PadAxis::LeftY, -0.8f}, true},
+        {"a stick drifting", PadAxisEvent{PadAxis::LeftX, 0.3f}, false},
+        {"a finger down", TouchEvent{TouchEvent::Phase::Down, 1, {0.5f, 0.5f}, {0, 0}, 1.0f}, true},
+        {"a finger moving", TouchEvent{TouchEvent::Phase::Move, 1, {0.5f, 0.5f}, {0.1f, 0}, 1.0f}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(handsOverToPlayer(c.ev), c.takes) << c.what;
+}
+
 TEST_F(InputPumpTest, KeysReachTheGameAndF12AsksForAScreenshot) {
     EXPECT_FALSE(pump.handle(KeyEvent{"W", 26, true, false}));
     EXPECT_TRUE(pump.handle(KeyEvent{"F12", 69, true, false}));
