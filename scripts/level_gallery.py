@@ -35,6 +35,8 @@ SPOTS = {
                "television; above it the library, the bedroom and a roof terrace"),
     "__dum3": (-1.5, -1.6, 20, "The loft, __dum3: one open room of brick and slate, the couches and "
                "the dining table, the kitchen corner beyond, the sleeping gallery overhead"),
+    "__dum4": (-2.5, -3.0, -30, "The farmhouse, __dum4: the barn with the farmer, the kennel, the old couch "
+               "and the rag rug; the stairs climb along its wall to the hayloft"),
     "Vanoce_level": (-1.5, -1.6, -22, "The Christmas house: the tree with its ring of baubles and the "
                      "presents under it"),
     "Kancelare Novy": (2.2, 0.3, 35, "The new offices: the same building flipped, in other colours and "

@@ -69,6 +69,7 @@ const LevelRun kRuns[] = {
     {"__dum1", "__dum1_all_quests.txt", kHouseQuests},
     {"__dum2", "__dum2_all_quests.txt", kHouseQuests},
     {"__dum3", "__dum3_all_quests.txt", kHouseQuests},
+    {"__dum4", "__dum4_all_quests.txt", kHouseQuests},
     {"kancelare",
      "kancelare_all_quests.txt",
      {{"Cooler", 5}, {"pavouci", 8}, {"monitor", 10}, {"kopirka", 3}, {"armchair", 4}, {"sklad", 2}},
@@ -294,6 +295,8 @@ const AutoplayRun kAutoplayRuns[] = {
     {"__dum1", false, 0, "stranded on the dining table hemmed in by chairs"},
     {"__dum2"},
     {"__dum3"},
+    {"__dum4", false, 0,
+     "stuck at the head of the barn stairs on the way down; the fridge and hay-stack vases have no way up"},
 };
 
 TEST(AutoplayTable, HasOneRowForEveryLevelOfTheBuild) {
