@@ -174,6 +174,9 @@ void Engine::destroy(Component* c, float delay) {
 }
 
 void Engine::markDestroy(GameObject* go) {
+    // Already going (destroyed earlier and not flushed yet, e.g. on waking in a scene that is
+    // replaced before any frame): it, or an ancestor, is queued once already.
+    if (go->destroying_) return;
     go->destroying_ = true;
     GameObject::noteStructureChange();
     for (auto* k : go->children_) markDestroy(k);

@@ -159,5 +159,28 @@ TEST_F(SceneManager, ALoadRequestedByABehaviourIsAppliedAtTheEndOfThatFrame) {
         << "the old scene finished its frame first: " << Recorder::joined();
 }
 
+// A scene whose object goes at once on waking (a second copy of a kept object does so) leaves
+// that destroy pending; a load straight after, with no frame between, frees it exactly once.
+TEST_F(SceneManager, ALoadRightAfterAnotherFreesWhatTheFirstDestroyedOnWaking) {
+    src->scenes["twin"] = [](Engine& en, Scene& s) {
+        Probe* p = en.createObjectDeferred("Twin", nullptr, &s)->addComponent<Probe>();
+        p->on[Probe::Awake] = [](Probe& self) { self.gameObject()->engine().destroy(self.gameObject()); };
+        GameObject* holder = en.createObjectDeferred("Holder", nullptr, &s);
+        Probe* c = en.createObjectDeferred("Inner", holder, &s)->addComponent<Probe>();
+        c->on[Probe::Awake] = [](Probe& self) { self.gameObject()->engine().destroy(self.gameObject()); };
+        en.createObjectDeferred("Stays", nullptr, &s)->addComponent<Probe>();
+    };
+    e.setBuildList({"menu", "level", "twin"});
+    ASSERT_TRUE(e.loadSceneNow("twin"));
+    Recorder::clear();
+    ASSERT_TRUE(e.loadSceneNow("level"));
+    EXPECT_EQ(Recorder::joined(),
+              "Twin:disable Twin:destroy Inner:disable Inner:destroy Stays:disable Stays:destroy"
+              " LevelRoot:awake LevelRoot:enable");
+    EXPECT_EQ(e.activeScene().roots.size(), 1u);
+    e.frame(kDt);
+    EXPECT_NE(e.find("LevelRoot"), nullptr);
+}
+
 }  // namespace
 }  // namespace hc::test
