@@ -21,6 +21,7 @@
 #include "engine/services/prefs.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "game/foundation/profile_keys.hpp"
+#include "game/gameplay/attract_banner.hpp"
 #include "game/gameplay/autoplay.hpp"
 
 namespace hc::app {
@@ -302,7 +303,10 @@ int runWindowed(const RunOptions& o) {
         // player's input waits; the first key, click, pad button or touch hands the cat over.
         std::unique_ptr<game::Autoplay> bot;
         const std::string botScene = e.activeScene().name;
-        if (o.autoplay) bot = std::make_unique<game::Autoplay>(e, game::AutoplayOptions{o.seed});
+        if (o.autoplay) {
+            bot = std::make_unique<game::Autoplay>(e, game::AutoplayOptions{o.seed});
+            game::showAttractBanner(e, Prefs::getInt(game::keys::kLanguage));
+        }
         auto botPlays = [&] { return bot && !bot->handedBack() && e.activeScene().name == botScene; };
 
         std::string shot;
@@ -328,6 +332,7 @@ int runWindowed(const RunOptions& o) {
                     e.setApplicationFocus(f->gained);
                 } else if (botPlays() && handsOverToPlayer(ev)) {
                     bot->handBack();
+                    game::hideAttractBanner(e);
                     log::info("autoplay: the player takes over");
                 } else if (botPlays() && !std::holds_alternative<KeyEvent>(ev)) {
                     // The player's hands wait while the bot plays (F12 still takes a picture).

@@ -214,10 +214,12 @@ TEST_F(HousecatWindowTest, AutoplayPlaysTheLevelInTheWindowOnAThrowawayProfile) 
         if (o["path"] == "Cat/Kocka") at = {o["position"][0], o["position"][1], o["position"][2]};
     EXPECT_GT(glm::distance(glm::vec2(at.x, at.z), glm::vec2(0.0f, -9.0f)), 0.3f) << "the cat left its start";
     EXPECT_NE(readFile(recording).find("axis Vertical"), std::string::npos);
+    std::map<std::string, std::string> labels;
     for (auto& l : d["labels"])
-        if (l["path"] == "HUD/Board/Q0") {
-            EXPECT_EQ(l["text"], "MONEY GRABBED:  0 / 5");
-        }
+        if (l["active"].get<bool>()) labels[l["path"].get<std::string>()] = l["text"].get<std::string>();
+    EXPECT_EQ(labels["HUD/Board/Q0"], "MONEY GRABBED:  0 / 5");
+    EXPECT_EQ(labels["AttractBanner/Card/Text"], "Demo · press any key to play")
+        << "how to take over, in English";
     EXPECT_FALSE(fs::exists(dir / "data" / "housecat" / "profile.db"))
         << "the player's profile is left alone";
 }
