@@ -39,8 +39,8 @@ Json expandStairs(const Json& e, std::string& error) {
     }
     for (auto& [k, v] : e.items()) {
         (void)v;
-        static const char* kKeys[] = {"expand", "name",  "from",  "heading",  "rise",
-                                      "run",    "width", "steps", "material", "comment"};
+        static const char* kKeys[] = {"expand", "name",  "from", "heading",  "rise",   "run",
+                                      "width",  "steps", "base", "material", "comment"};
         bool known = false;
         for (auto* kk : kKeys) known = known || k == kk;
         if (!known) {
@@ -62,10 +62,11 @@ Json expandStairs(const Json& e, std::string& error) {
         error = fmt::format("\"from\" must be [x, z], each within {:g} m", kMaxOrigin);
         return Json::array();
     }
-    float heading = 0, rise = 0, run = 0, width = 1.0f, steps = 0;
-    if (!number(e, "heading", heading, -360, 360, error) || !number(e, "rise", rise, 0.05, kMaxSize, error) ||
-        !number(e, "run", run, 0.05, kMaxSize, error) || !number(e, "width", width, 0.2, kMaxSize, error) ||
-        !number(e, "steps", steps, 1, kMaxSteps, error))
+    float heading = 0, rise = 0, run = 0, width = 1.0f, steps = 0, base = 0;
+    if (!number(e, "heading", heading, -360, 360, error) ||
+        !number(e, "base", base, -kMaxSize, kMaxSize, error) ||
+        !number(e, "rise", rise, 0.05, kMaxSize, error) || !number(e, "run", run, 0.05, kMaxSize, error) ||
+        !number(e, "width", width, 0.2, kMaxSize, error) || !number(e, "steps", steps, 1, kMaxSteps, error))
         return Json::array();
     if (rise <= 0 || run <= 0) {
         error = "\"rise\" and \"run\" are needed";
@@ -115,7 +116,7 @@ Json expandStairs(const Json& e, std::string& error) {
                         {"components", Json::array({{{"type", "BoxCollider"},
                                                      {"size", {width, kRampThickness, length}}}})}});
     Json root = {{"name", name},
-                 {"position", {from[0].get<float>(), 0.0f, from[1].get<float>()}},
+                 {"position", {from[0].get<float>(), base, from[1].get<float>()}},
                  {"rotation", {0.0f, heading, 0.0f}},
                  {"children", std::move(children)}};
     return Json::array({std::move(root)});

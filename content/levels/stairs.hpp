@@ -10,6 +10,8 @@
 //    "run": 4.0,                    horizontal length of the flight
 //    "width": 1.0,
 //    "steps": 14,                   optional: the number of steps (default about 0.18 m each)
+//    "base": 1.25,                  optional: the flight starts on a floor this high (a landing
+//                                   between two flights, a storey's own stairs)
 //    "material": {...}}             optional: the steps' look
 //
 // The ramp starts one step in front of the first step, on the floor, and ends level with the

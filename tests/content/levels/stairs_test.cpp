@@ -27,34 +27,40 @@ TEST(Stairs, TheRampRunsFromTheFloorToTheTopStepOverTheStepEdges) {
     registerRenderTypes();
     registerLevelContent();
     ContentLibrary lib(HC_SOURCE_DIR "/content");
-    std::string err;
-    auto tree =
-        lib.prepareText(Json({{"objects", Json::array({flight()})}}).dump(), "stairs.json", false, err);
-    ASSERT_NE(tree, nullptr) << err;
-    Engine e;
-    addPhysics(e);
-    lib.build(e, *tree, &e.activeScene(), nullptr, true);
-    e.frame(0.02f);
-    EXPECT_EQ(e.findGameObjectsWithTag("podlaha").size(), 11u);  // ten steps and the ramp
+    // On the floor, and the second flight of a stair that turns on a landing 1.25 m up.
+    for (const float base : {0.0f, 1.25f}) {
+        SCOPED_TRACE(base);
+        Json f = flight();
+        if (base != 0) f["base"] = base;
+        std::string err;
+        auto tree = lib.prepareText(Json({{"objects", Json::array({f})}}).dump(), "stairs.json", false, err);
+        ASSERT_NE(tree, nullptr) << err;
+        Engine e;
+        addPhysics(e);
+        lib.build(e, *tree, &e.activeScene(), nullptr, true);
+        e.frame(0.02f);
+        EXPECT_EQ(e.findGameObjectsWithTag("podlaha").size(), 11u);  // ten steps and the ramp
 
-    // Straight down onto the flight: the surface rises 2.5 m over the 4 m from one step in front
-    // of the first (x = 5.4) to the front of the top step (x = 1.4), then stays level.
-    const float step = 0.4f;
-    struct Probe {
-        float x, y;
-    };
-    const Probe probes[] = {{5.35f, 0.03125f}, {5.0f, 0.25f}, {3.2f, 1.375f}, {1.5f, 2.4375f}, {1.2f, 2.5f}};
-    for (const Probe& p : probes) {
+        // Straight down onto the flight: the surface rises 2.5 m over the 4 m from one step in
+        // front of the first (x = 5.4) to the front of the top step (x = 1.4), then stays level.
+        const float step = 0.4f;
+        struct Probe {
+            float x, y;
+        };
+        const Probe probes[] = {
+            {5.35f, 0.03125f}, {5.0f, 0.25f}, {3.2f, 1.375f}, {1.5f, 2.4375f}, {1.2f, 2.5f}};
+        for (const Probe& p : probes) {
+            RaycastHit hit;
+            ASSERT_TRUE(Physics::raycast({p.x, 9.0f, -3.0f}, {0, -1, 0}, &hit)) << p.x;
+            EXPECT_NEAR(hit.point.y, base + p.y, 0.02f) << "at x " << p.x;
+        }
+        // No front edge sticks out of the ramp: halfway along a step the surface is the ramp's.
         RaycastHit hit;
-        ASSERT_TRUE(Physics::raycast({p.x, 5.0f, -3.0f}, {0, -1, 0}, &hit)) << p.x;
-        EXPECT_NEAR(hit.point.y, p.y, 0.02f) << "at x " << p.x;
+        ASSERT_TRUE(Physics::raycast({5.0f - 2.5f * step, 9.0f, -3.0f}, {0, -1, 0}, &hit));
+        EXPECT_NEAR(hit.point.y, base + 0.25f + 2.5f * step * 2.5f / 4.0f, 0.02f);
+        // Beside the flight there is nothing.
+        EXPECT_FALSE(Physics::raycast({3.0f, 9.0f, -3.9f}, {0, -1, 0}, &hit));
     }
-    // No front edge sticks out of the ramp: halfway along a step the surface is the ramp's.
-    RaycastHit hit;
-    ASSERT_TRUE(Physics::raycast({5.0f - 2.5f * step, 5.0f, -3.0f}, {0, -1, 0}, &hit));
-    EXPECT_NEAR(hit.point.y, 0.25f + 2.5f * step * 2.5f / 4.0f, 0.02f);
-    // Beside the flight there is nothing.
-    EXPECT_FALSE(Physics::raycast({3.0f, 5.0f, -3.9f}, {0, -1, 0}, &hit));
 }
 
 TEST(Stairs, FaultsNameWhatIsWrong) {
@@ -68,6 +74,7 @@ TEST(Stairs, FaultsNameWhatIsWrong) {
         {"rise", -1, "\"rise\" must be a number"},
         {"rise", 5, "climbs 51 degrees"},
         {"steps", 2.5, "whole number"},
+        {"base", "up", "\"base\" must be a number"},
         {"material", "oak", "\"material\" must be an object"},
         {"colour", 1, "unknown key \"colour\""},
     };
