@@ -37,6 +37,9 @@ SPOTS = {
                "the dining table, the kitchen corner beyond, the sleeping gallery overhead"),
     "__dum4": (-2.5, -3.0, -30, "The farmhouse, __dum4: the barn with the farmer, the kennel, the old couch "
                "and the rag rug; the stairs climb along its wall to the hayloft"),
+    "__dum6": (-2.4, -1.6, 25, "The manor, __dum6: the great hall, its stair turning on a landing, the "
+               "hall table by the foot of the stairs; library, dining room, drawing room and kitchen round it, "
+               "a portrait gallery and a ballroom above"),
     "Vanoce_level": (-1.5, -1.6, -22, "The Christmas house: the tree with its ring of baubles and the "
                      "presents under it"),
     "Kancelare Novy": (2.2, 0.3, 35, "The new offices: the same building flipped, in other colours and "

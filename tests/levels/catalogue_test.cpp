@@ -27,7 +27,6 @@ const fs::path kContent = HC_SOURCE_DIR "/content";
 // scene to content/build.json and its run to tests/levels/levels_test.cpp.
 const std::set<std::string> kNotBuiltYet = {
     "__dum5",
-    "__dum6",
     "__dum7",
 };
 

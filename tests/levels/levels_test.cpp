@@ -70,6 +70,7 @@ const LevelRun kRuns[] = {
     {"__dum2", "__dum2_all_quests.txt", kHouseQuests},
     {"__dum3", "__dum3_all_quests.txt", kHouseQuests},
     {"__dum4", "__dum4_all_quests.txt", kHouseQuests},
+    {"__dum6", "__dum6_all_quests.txt", kHouseQuests},
     {"kancelare",
      "kancelare_all_quests.txt",
      {{"Cooler", 5}, {"pavouci", 8}, {"monitor", 10}, {"kopirka", 3}, {"armchair", 4}, {"sklad", 2}},
