@@ -309,8 +309,6 @@ def dum4():
     h.write("every house quest in the farmhouse and up in the hayloft, up to the end panel.")
 
 
-
-
 def dum6():
     """The manor: the great hall, the library, the dining room and the kitchen below; a stair
     that turns on a landing; the portrait gallery and the ballroom above."""
