@@ -298,6 +298,7 @@ const AutoplayRun kAutoplayRuns[] = {
     {"__dum3"},
     {"__dum4", false, 0,
      "stuck at the head of the barn stairs on the way down; the fridge and hay-stack vases have no way up"},
+    {"__dum6"},
 };
 
 TEST(AutoplayTable, HasOneRowForEveryLevelOfTheBuild) {
