@@ -13,6 +13,8 @@ namespace {
 constexpr int kDirs[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
 constexpr float kSameSurface = 0.03f;  // hits closer than this in a column are one surface
 constexpr float kJumpCost = 1.5f;      // a jump takes time and may miss: walk round when it is short
+constexpr float kHighJump = 1.0f;      // above this a jump needs a long charge and a true aim
+constexpr float kHighJumpCost = 4.0f;  // per metre above kHighJump
 constexpr float kDropCost = 0.5f;
 constexpr float kUpReach = 0.85f;   // furthest ledge (centre to centre) a standing jump lands on
 constexpr float kDropReach = 1.1f;  // walking off an edge carries a little way out
@@ -193,6 +195,13 @@ void Grid::linkJumpsAndDrops() {
     for (std::uint32_t i = 0; i < nodes_.size(); ++i) {
         const Node a = nodes_[i];
         if (!a.usable) continue;
+        // Headroom over the place: a jump only goes up to what lies under the nearest solid
+        // overhead (under a storey above, a table's edge is left by a drop, not a jump up).
+        float headroom = std::numeric_limits<float>::infinity();
+        const std::int32_t own = columnIndex(a.cx, a.cz);
+        for (std::uint32_t q = spanStart_[own]; q < spanStart_[own + 1]; ++q)
+            if (solids_[q].first > a.position.y + kSameSurface)
+                headroom = std::min(headroom, solids_[q].first);
         for (const auto& dir : kDirs) {
             // Only from the last usable place before the edge in this direction.
             if (nodeNear(a.cx + dir[0], a.cz + dir[1], a.position.y, s.stepHeight, true) != kNoNode) continue;
@@ -204,33 +213,47 @@ void Grid::linkJumpsAndDrops() {
                 const float dist = k * stepLen;
                 std::uint32_t found = kNoNode;
                 LinkKind kind = LinkKind::Walk;
+                // Something too tall to get onto that reaches down into the walker's way: nothing
+                // beyond it is reached this way. A floor overhead (the storey above) is no wall.
                 bool stop = false;
+                for (std::uint32_t q = spanStart_[c]; q < spanStart_[c + 1]; ++q)
+                    if (solids_[q].second > a.position.y + s.jumpUp &&
+                        solids_[q].first < a.position.y + s.agentHeight)
+                        stop = true;
+                // Below the walker's feet it meets the highest top in the column: only that one is
+                // landed on (not a floor under it, nor the storey below a storey's floor).
+                float landing = -std::numeric_limits<float>::infinity();
+                for (std::uint32_t q = spanStart_[c]; q < spanStart_[c + 1]; ++q)
+                    if (solids_[q].second <= a.position.y + s.stepHeight)
+                        landing = std::max(landing, solids_[q].second);
                 for (std::uint32_t j = columnStart_[c]; j < columnStart_[c + 1]; ++j) {
                     const Node& b = nodes_[j];
                     const float dy = b.position.y - a.position.y;
-                    // Something tall in the way: nothing beyond it is reached this way.
-                    if (dy > s.jumpUp) {
-                        if (b.position.y - a.position.y < s.jumpUp + s.agentHeight + 0.3f) stop = true;
-                        continue;
+                    if (dy > s.stepHeight) {
+                        // Up: the highest top within a jump, under the headroom over the start.
+                        if (dy > s.jumpUp || b.position.y + 0.3f >= headroom || !b.usable || dist > kUpReach)
+                            continue;
+                        found = j;
+                        kind = LinkKind::Jump;
+                        break;
                     }
-                    if (!b.usable) continue;
-                    if (dy > s.stepHeight && dist <= kUpReach) {
+                    if (std::abs(b.position.y - landing) > kSameSurface) continue;
+                    if (!b.usable) break;
+                    if (std::abs(dy) <= s.stepHeight && pit && dist <= acrossReach) {
                         found = j;
                         kind = LinkKind::Jump;
-                    } else if (std::abs(dy) <= s.stepHeight && pit && dist <= acrossReach) {
-                        found = j;
-                        kind = LinkKind::Jump;
-                    } else if (dy < -s.stepHeight && -dy <= s.dropDown && dist <= kDropReach &&
-                               found == kNoNode) {
+                    } else if (dy < -s.stepHeight && -dy <= s.dropDown && dist <= kDropReach) {
                         found = j;
                         kind = LinkKind::Drop;
                     }
-                    if (found != kNoNode && kind == LinkKind::Jump) break;
+                    break;
                 }
                 if (found != kNoNode) {
                     if (kind == LinkKind::Drop ? clearDrop(a, nodes_[found]) : clearArc(a, nodes_[found])) {
+                        const float rise = nodes_[found].position.y - a.position.y;
                         const float cost = glm::length(nodes_[found].position - a.position) +
-                                           (kind == LinkKind::Jump ? kJumpCost : kDropCost);
+                                           (kind == LinkKind::Jump ? kJumpCost : kDropCost) +
+                                           kHighJumpCost * std::max(rise - kHighJump, 0.0f);
                         links_[i].push_back({found, kind, cost});
                     }
                     break;

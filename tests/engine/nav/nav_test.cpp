@@ -2,6 +2,8 @@
 // walking, by a jump and by dropping off an edge, and what it cannot.
 #include <gtest/gtest.h>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include <cmath>
 #include <memory>
 
@@ -29,11 +31,19 @@ class Room : public ::testing::Test {
     void floor(float x0, float x1, float z0, float z1, float top = 0.0f) {
         box({(x0 + x1) / 2, top - 0.25f, (z0 + z1) / 2}, {x1 - x0, 0.5f, z1 - z0});
     }
+    // A box by its centre and full size, turned about z by `degrees`.
+    void tilted(glm::vec3 centre, glm::vec3 size, float degrees) {
+        physics::BodyDesc d;
+        d.pose.position = centre;
+        d.pose.rotation = glm::angleAxis(glm::radians(degrees), glm::vec3(0, 0, 1));
+        physics::BodyId id = world->createBody(d);
+        world->addShape(id, physics::ShapeDesc::box(size * 0.5f));
+    }
     nav::Grid grid;
-    void build(float x0 = -3, float x1 = 3, float z0 = -3, float z1 = 3) {
+    void build(float x0 = -3, float x1 = 3, float z0 = -3, float z1 = 3, nav::Settings s = {}) {
         nav::WorldProbe probe(*world);
         nav::Bounds b{x0, z0, x1, z1, 4.0f, -1.0f};
-        grid.build(probe, b, nav::Settings{});
+        grid.build(probe, b, s);
     }
     static bool uses(const nav::Path& p, LinkKind k) {
         for (const auto& s : p.steps)
@@ -62,6 +72,66 @@ TEST_F(Room, ShelfIsReachedOnlyByAJumpAndLeftByADrop) {
     const std::uint32_t top = grid.at(cupboard, 0.05f);
     ASSERT_NE(top, nav::kNoNode);
     EXPECT_FALSE(grid.findPath(grid.nearest(start), top).found());
+}
+
+TEST_F(Room, StairsLeadUpToALandingAboveTheRoom) {
+    floor(-3, 4.5f, -3, 3);
+    // The storey above: a landing over the left of the room, 2.5 m up, open over the stairwell.
+    box({-1.5f, 2.4f, 0}, {3.0f, 0.2f, 6.0f});
+    // The flight's ramp, 4 m long, from the floor at x = 4 up to the landing's edge at x = 0.
+    const float slope = std::atan2(2.5f, 4.0f);
+    tilted({2.0f + 0.05f * std::sin(slope), 1.25f - 0.05f * std::cos(slope), 2.0f},
+           {std::hypot(4.0f, 2.5f), 0.1f, 1.0f}, -glm::degrees(slope));
+    // A table under the landing.
+    box({-1.9f, 0.38f, -2.0f}, {1.2f, 0.76f, 0.8f});
+    nav::Settings s;
+    s.maxSlope = 40;
+    s.jumpUp = 2.0f;  // a full charge: the landing is still out of reach from the table
+    build(-3, 4.5f, -3, 3, s);
+
+    // One column, two storeys: the floor under the landing and the landing are two places.
+    const glm::vec3 below{-1.5f, 0, 0}, landing{-1.5f, 2.5f, 0};
+    const std::uint32_t a = grid.at(below, 0.05f), b = grid.at(landing, 0.05f);
+    ASSERT_NE(a, nav::kNoNode) << grid.summary();
+    ASSERT_NE(b, nav::kNoNode);
+    EXPECT_NE(a, b);
+    EXPECT_NEAR(grid.node(grid.nearest(landing + glm::vec3(0, 0.1f, 0))).position.y, 2.5f, 0.02f);
+
+    // Up by the flight: the landing is walked onto, never jumped to through its floor from below
+    // (from the table a jump would reach its height). The table under it is left by a drop.
+    struct Case {
+        const char* from;
+        glm::vec3 start;
+        bool offTheTable;
+    };
+    for (const Case c : {Case{"the room", {3.0f, 0, -2.0f}, false}, Case{"under the landing", below, false},
+                         Case{"the table under the landing", {-1.9f, 0.76f, -2.0f}, true}}) {
+        SCOPED_TRACE(c.from);
+        const nav::Path p = grid.findPath(c.start, landing);
+        ASSERT_TRUE(p.found());
+        EXPECT_NEAR(p.steps.back().position.y, 2.5f, 0.02f);
+        bool onFlight = false, arrived = false;
+        for (const auto& st : p.steps) {
+            onFlight = onFlight || (st.position.y > 0.8f && st.position.y < 2.0f && st.position.x > 0.5f);
+            if (!arrived && st.position.y > 2.4f) {
+                arrived = true;
+                EXPECT_EQ(st.kind, LinkKind::Walk) << st.position.x << ", " << st.position.z;
+            }
+        }
+        EXPECT_TRUE(onFlight);
+        if (c.offTheTable) {
+            EXPECT_EQ(p.steps[0].position.y, 0.76f);
+            std::size_t i = 1;
+            while (i < p.steps.size() && p.steps[i].kind == LinkKind::Walk) ++i;
+            ASSERT_LT(i, p.steps.size());
+            EXPECT_EQ(p.steps[i].kind, LinkKind::Drop);
+            EXPECT_NEAR(p.steps[i].position.y, 0.0f, 0.02f);
+        }
+    }
+    // And down again: off the landing by the stairs or over its edge, to the floor of the room.
+    const nav::Path down = grid.findPath(landing, {3.0f, 0, -2.0f});
+    ASSERT_TRUE(down.found());
+    EXPECT_NEAR(down.steps.back().position.y, 0.0f, 0.02f);
 }
 
 TEST_F(Room, DoorwayOpenAndClosed) {
