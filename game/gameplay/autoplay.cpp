@@ -30,6 +30,7 @@ constexpr float kActionSeconds = 5.4f;  // a scratch or an open, and the view co
 constexpr float kTaskSeconds = 40.0f;   // longest try at one target before leaving it for later
 constexpr int kRounds = 3;              // passes over targets left for later
 constexpr float kCandleReach = 1.2f;    // how far a candle is nudged to a decoration
+constexpr float kRestingJump = 6.0f;    // the take-off speed of an uncharged jump
 
 bool startsWith(std::string_view s, std::string_view p) {
     return s.substr(0, p.size()) == p;
@@ -248,11 +249,12 @@ struct Autoplay::Task {
     Quest quest{};
     Kind kind{};
     std::string label;
-    glm::vec3 goal{0.0f};    // where to stand
-    glm::vec3 dir{0, 0, 1};  // which way to face there
-    float surface = 0;       // height of the shelf a knock-off target stands on
-    int startCount = 0;      // the quest's counter (or the score) when the task began
-    Ref<GameObject> dest;    // where a nudged thing goes
+    glm::vec3 goal{0.0f};     // where to stand
+    glm::vec3 dir{0, 0, 1};   // which way to face there
+    float surface = 0;        // height of the shelf a knock-off target stands on
+    glm::vec3 planned{0.0f};  // where the target was when the approach was planned
+    int startCount = 0;       // the quest's counter (or the score) when the task began
+    Ref<GameObject> dest;     // where a nudged thing goes
     const char* tally = nullptr;
     enum class Phase { Go, Face, Act, Busy, Back } phase = Phase::Go;
     float phaseTime = 0;
@@ -292,6 +294,12 @@ void Autoplay::buildGrid() {
         // Steep ramps (a slide's chute) are for riding, not for walking up.
         s.maxSlope = std::clamp(cc->slopeLimit - 5.0f, 25.0f, 40.0f);
     }
+    // As high as a full charge lifts the feet, less what it takes to come down onto the top
+    // rather than against its edge (a fridge is a charged jump from the floor).
+    const KindConstants& jc = kindOfScene(scene_);
+    const float g = std::max(cat_->gravity * 1.2f, 1.0f);
+    const float v = kRestingJump + jc.jumpBase + jc.jumpGain;
+    s.jumpUp = std::clamp(v * v / (2.0f * g) - 0.6f, 1.0f, 2.0f);
     grid_.build(probe, b, s);
     gridBuilt_ = true;
     log::info("autoplay: {}: navigation {}", scene_, grid_.summary());
@@ -355,6 +363,11 @@ bool Autoplay::onShelf(const GameObject& g) const {
            std::abs(grid_.node(n).position.y - p.y) < 0.15f;
 }
 
+bool Autoplay::knockedAside(const Task& t) const {
+    const GameObject* g = t.object.get();
+    return t.kind == Kind::KnockOff && g && horizontal(g->position(), t.planned) > 0.1f;
+}
+
 bool Autoplay::stillOpen(const Task& t) const {
     GameObject* g = t.object.get();
     if (!g || !g->activeInHierarchy() || questDone(t.quest)) return false;
@@ -415,6 +428,7 @@ bool Autoplay::planApproach(Task& t) {
                 surface = grid_.node(n).position.y;
             }
             t.surface = surface;
+            t.planned = p;
             float best = std::numeric_limits<float>::infinity();
             for (int i = 0; i < 16; ++i) {
                 const float a = i * kPi / 8;
@@ -428,25 +442,33 @@ bool Autoplay::planApproach(Task& t) {
                     if (!on) break;
                     edge += step;
                 }
-                // Over the edge there must be open floor well below, not a wall or a gap behind.
+                // Over the edge there must be something well below to fall onto (a floor, if only
+                // a narrow gap between the furniture and a wall), not a wall or nothing.
                 bool drop = false;
                 for (float beyond : {0.25f, 0.4f}) {
                     const glm::vec3 q = p + d * (edge + beyond);
-                    const std::uint32_t n = grid_.nearest({q.x, surface - 0.4f, q.z}, 0.15f);
-                    drop = drop || (n != nav::kNoNode && grid_.node(n).position.y < surface - 0.3f);
+                    float under = -std::numeric_limits<float>::infinity();  // the first top below
+                    for (float h : grid_.heightsAt(q.x, q.z))
+                        if (h < surface + 0.1f) under = std::max(under, h);
+                    drop = drop || (std::isfinite(under) && under < surface - 0.3f);
                 }
                 if (!drop) continue;
-                for (float back : {0.42f, 0.34f, 0.5f, 0.26f, 0.2f}) {
-                    const std::uint32_t n = grid_.at(p - d * back + glm::vec3(0, surface - p.y, 0), 0.06f);
-                    if (n == nav::kNoNode) continue;
-                    const float score = edge + 0.2f * back;
-                    if (score < best) {
-                        best = score;
-                        t.goal = grid_.node(n).position;
-                        t.dir = d;
+                // Straight behind it, else a little to the side (it stands by a wall): the cat's
+                // shoulder still catches it.
+                const glm::vec3 side{d.z, 0, -d.x};
+                for (float lateral : {0.0f, 0.1f, -0.1f, 0.15f, -0.15f})
+                    for (float back : {0.42f, 0.34f, 0.5f, 0.26f, 0.2f}) {
+                        const std::uint32_t n =
+                            grid_.at(p - d * back + side * lateral + glm::vec3(0, surface - p.y, 0), 0.06f);
+                        if (n == nav::kNoNode) continue;
+                        const float score = edge + 0.2f * back + 0.5f * std::abs(lateral);
+                        if (score < best) {
+                            best = score;
+                            t.goal = grid_.node(n).position;
+                            t.dir = d;
+                        }
+                        break;
                     }
-                    break;
-                }
             }
             return std::isfinite(best);
         }
@@ -719,7 +741,7 @@ bool Autoplay::goTo(glm::vec3 goal, float dt, float speed) {
         // High enough to clear the edge, long enough to get across.
         float need = std::sqrt(2.0f * g * (rise + 0.3f));
         need = std::max(need, across * g / (2.0f * 1.2f) + 0.5f);
-        const float charge = std::clamp((need - 6.0f - jc.jumpBase) / jc.jumpGain, 0.0f, 1.0f);
+        const float charge = std::clamp((need - kRestingJump - jc.jumpBase) / jc.jumpGain, 0.0f, 1.0f);
         jumpAim_ = s.aim;
         jumpIsPathStep_ = true;
         jump(static_cast<int>(std::ceil(charge / (1.2f * std::max(dt, 1e-3f)))));
@@ -915,6 +937,12 @@ void Autoplay::act(float dt) {
                 goTo(t.goal, dt, horizontal(p, at) < 3.5f ? kWalk : kRun);
                 return;
             }
+            if (knockedAside(t)) {
+                // Knocked aside on the way (a landing beside it): push from where it is now.
+                follow_.clear();
+                if (!planApproach(t)) finishTask(false, "moved where it cannot be pushed off");
+                return;
+            }
             if (goTo(t.goal, dt, kRun)) {
                 stop();
                 setPhase(Task::Phase::Face);
@@ -922,6 +950,10 @@ void Autoplay::act(float dt) {
             return;
         }
         case Task::Phase::Face: {
+            if (knockedAside(t)) {
+                setPhase(Task::Phase::Go);
+                return;
+            }
             glm::vec3 dir = t.dir;
             if (t.kind == Kind::Walk || t.kind == Kind::Scratch) dir = g ? flat(g->position() - at) : t.dir;
             if (t.kind == Kind::Carousel) {
@@ -975,15 +1007,23 @@ void Autoplay::act(float dt) {
                 case Kind::KnockOff: {
                     if (!g) return;
                     const glm::vec3 p = g->position();
-                    // Push through it along the chosen line; steer at a point beyond it.
-                    steer(p + t.dir * 1.5f, kWalk, dt);
                     if (p.y < t.surface - 0.25f) {
                         stop();
                         setPhase(Task::Phase::Back);
-                    } else if (t.phaseTime > 3.5f) {
+                        return;
+                    }
+                    // Push through it along the chosen line; steer at a point beyond it. The cat
+                    // itself stays on the top: past the edge may be a gap it would wedge in.
+                    const glm::vec3 ahead = at + flat(catRef_->forward()) * 0.1f;
+                    const bool edge = grid_.at({ahead.x, t.surface, ahead.z}, 0.08f) == nav::kNoNode;
+                    if (edge || t.phaseTime > 3.5f || at.y < t.surface - 0.2f) {
+                        // Missed it: again from where it is now.
+                        stop();
                         planApproach(t);
                         setPhase(Task::Phase::Go);
+                        return;
                     }
+                    steer(p + t.dir * 1.5f, kWalk, dt);
                     return;
                 }
                 case Kind::Slide:

@@ -92,6 +92,8 @@ class Autoplay {
     void buildGrid();
     std::vector<Candidate> candidates() const;
     bool stillOpen(const Task& t) const;
+    // A thing to knock off was moved since its approach was planned (a landing beside it).
+    bool knockedAside(const Task& t) const;
     bool onShelf(const GameObject& g) const;
     void chooseTask();
     bool planApproach(Task& t);
