@@ -37,6 +37,8 @@ SPOTS = {
                "the dining table, the kitchen corner beyond, the sleeping gallery overhead"),
     "__dum4": (-2.5, -3.0, -30, "The farmhouse, __dum4: the barn with the farmer, the kennel, the old couch "
                "and the rag rug; the stairs climb along its wall to the hayloft"),
+    "__dum5": (0.0, -2.7, 0, "The courtyard house, __dum5: from the den through the glass into the "
+               "courtyard lawn, the kitchen counters beyond it, the galleries looking down from above"),
     "__dum6": (-2.4, -1.6, 25, "The manor, __dum6: the great hall, its stair turning on a landing, the "
                "hall table by the foot of the stairs; library, dining room, drawing room and kitchen round it, "
                "a portrait gallery and a ballroom above"),

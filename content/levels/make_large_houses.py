@@ -309,6 +309,72 @@ def dum4():
     h.write("every house quest in the farmhouse and up in the hayloft, up to the end panel.")
 
 
+def dum5():
+    """The courtyard house: the den, the courtyard, the kitchen and dining room and the study
+    below; the reading gallery over the den above."""
+    h = House("__dum5", 0.0, -3.0, 0)
+    r = h.r
+    r.say("the den")
+    h.carpet(-0.5, -3.75)
+    h.armchair(-0.5, -4.1, 180, push=40)
+    r.say("out into the courtyard")
+    r.go(0.0, -3.0)
+    r.go(0.0, -1.6)
+    h.carpet(-0.75, -0.25)
+    h.mouse(-2.25, -1.25)
+    h.food((0.75, 1.1))
+    r.say("into the kitchen")
+    r.go(0.0, 1.5)
+    r.go(0.0, 3.0)
+    h.mouse(-2.25, 2.75)
+    h.food((1.75, 2.75))
+    r.go(0.0, 3.0)
+    r.go(0.0, 4.95)
+    h.vase(-1.3, 4.95, 180, hold=8)
+    r.go(-2.25, r.z)
+    h.food((-2.25, 5.25))
+    r.go(0.0, 5.0)
+    h.vase(1.2, 4.95, 180, hold=8)
+    r.say("onto the dining table from the south: the cake and a vase")
+    r.go(2.25, 2.75)
+    h.vase(4.92, 2.75, 0)
+    h.count("food")
+    r.say("a charged jump onto the fridge")
+    r.go(5.9, r.z)
+    h.vase(5.9, 5.15, 90, hold=35, walk=90)
+    r.walk(0.5)
+    settle(r, h.scene)
+    r.go(7.2, 4.6)
+    r.go(4.08, 4.75)
+    h.vase(4.08, 4.75, 180, run=30)
+    h.food((6.75, 2.75))
+    r.say("through to the study")
+    r.go(4.5, 2.9)
+    r.go(4.5, 1.6)
+    r.go(4.4, 0.75)
+    settle(r, h.scene)
+    h.vase(4.55, 0.75, 90)
+    r.go(4.6, -0.75)
+    h.armchair(4.6, -0.75, 270, push=40)
+    h.food((5.25, -4.25))
+    h.mouse(3.25, -5.25)
+    r.say("up the stairs")
+    r.go(6.75, -4.5)
+    climb(h, (6.75, -4.3), 0, 4.6)
+    r.say("the reading gallery")
+    r.go(4.0, 0.5)
+    r.go(4.0, -4.0)
+    r.go(1.5, -4.0)
+    h.food((1.75, -2.75))
+    r.go(1.5, -3.6)
+    h.armchair(0.5, -4.2, 180, push=40)
+    r.go(-1.5, -4.0)
+    h.carpet(-1.5, -4.25)
+    h.armchair(-2.25, -4.1, 0, push=40)
+    h.finish()
+    h.write("every house quest round the courtyard and up in the reading gallery, up to the end panel.")
+
+
 def dum6():
     """The manor: the great hall, the library, the dining room and the kitchen below; a stair
     that turns on a landing; the portrait gallery and the ballroom above."""
@@ -391,7 +457,7 @@ def dum6():
     h.write("every house quest over two storeys and the turning stair, up to the end panel.")
 
 
-HOUSES = {"__dum1": dum1, "__dum2": dum2, "__dum3": dum3, "__dum4": dum4, "__dum6": dum6}
+HOUSES = {"__dum1": dum1, "__dum2": dum2, "__dum3": dum3, "__dum4": dum4, "__dum5": dum5, "__dum6": dum6}
 
 if __name__ == "__main__":
     for name in sys.argv[1:] or HOUSES:

@@ -45,7 +45,7 @@ constexpr LevelDef kLevels[] = {
     {"__dum2", K::House, 21, 0, "__dum3", "a122", false, true, "music/house"},
     {"__dum3", K::House, 22, 0, "__dum4", "a133", false, true, "music/house"},
     {"__dum4", K::House, 23, 0, "__dum5", "a144", false, true, "music/house"},
-    {"__dum5", K::House, 24, 0, "__dum6", "a155", false, false, "music/house"},
+    {"__dum5", K::House, 24, 0, "__dum6", "a155", false, true, "music/house"},
     {"__dum6", K::House, 25, 0, "__dum7", "a166", false, true, "music/house"},
     {"__dum7", K::House, 26, 0, "Vanoce_level", "a177", false, false, "music/house"},
     {"Kancelare Novy", K::Office, 27, 0, "dum1", "a188", true, true, "music/house"},

@@ -70,6 +70,7 @@ const LevelRun kRuns[] = {
     {"__dum2", "__dum2_all_quests.txt", kHouseQuests},
     {"__dum3", "__dum3_all_quests.txt", kHouseQuests},
     {"__dum4", "__dum4_all_quests.txt", kHouseQuests},
+    {"__dum5", "__dum5_all_quests.txt", kHouseQuests},
     {"__dum6", "__dum6_all_quests.txt", kHouseQuests},
     {"kancelare",
      "kancelare_all_quests.txt",
@@ -298,6 +299,7 @@ const AutoplayRun kAutoplayRuns[] = {
     {"__dum3"},
     {"__dum4", false, 0,
      "stuck at the head of the barn stairs on the way down; the fridge and hay-stack vases have no way up"},
+    {"__dum5"},
     {"__dum6"},
 };
 
