@@ -8,6 +8,7 @@
 #include "app/windowed.hpp"
 #include "engine/services/clock.hpp"
 #include "engine/services/profile_cli.hpp"
+#include "game/foundation/level_catalogue.hpp"
 
 int main(int argc, char** argv) {
     using namespace hc::app;
@@ -56,9 +57,10 @@ int main(int argc, char** argv) {
     cli.add_flag("--verbose,-v", o.verbose, "Echo the whole log to stderr");
     auto* autoplay =
         cli.add_flag("--autoplay", o.autoplay,
-                     "The game plays the level by itself to its end panel (headless: --seconds is "
-                     "the time limit, default 300 simulated; in a window it is an attract mode: "
-                     "any key, click, pad button or touch hands the cat to the player)")
+                     "The game plays the level (--scene, else the first level) by itself to its "
+                     "end panel (headless: --seconds is the time limit, default 300 simulated; in "
+                     "a window it is an attract mode: any key, click, pad button or touch hands "
+                     "the cat to the player)")
             ->excludes(replay);
     cli.add_option("--record", o.record, "With --autoplay: write what it pressed as a replay file")
         ->needs(autoplay);
@@ -68,6 +70,8 @@ int main(int argc, char** argv) {
         int code = cli.exit(e);
         return code == 0 ? 0 : kBadArguments;
     }
+    // The bot plays levels: without --scene, the first one.
+    if (o.autoplay && o.scene.empty()) o.scene = std::string(hc::game::firstLevel().scene);
     if (o.headless) return runHeadless(o);
     return runWindowed(o);
 }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/reflect.hpp"
+
 extern char** environ;
 
 namespace hc::app {
@@ -74,6 +76,20 @@ TEST(CommandLine, TheLargestSeedAndOrdinaryNumbersRun) {
     const Outcome r =
         housecat({"--headless", "--seed", "18446744073709551615", "--frames", "2", "--fixed-dt", "0.02"});
     EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(CommandLine, AutoplayWithoutASceneGoesForTheFirstLevel) {
+    const fs::path dump =
+        fs::temp_directory_path() / ("hc_cli_autoplay_" + std::to_string(::getpid()) + ".json");
+    // Two frames are no finished level: the exit status says so, the dump says where it played.
+    const Outcome r = housecat({"--headless", "--autoplay", "--frames", "2", "--dump", dump.string()});
+    EXPECT_EQ(r.status, 1) << r.err;
+    std::ifstream in(dump);
+    const Json d = Json::parse(in, nullptr, false);
+    fs::remove(dump);
+    ASSERT_TRUE(d.is_object());
+    EXPECT_EQ(d["scene"], "dum1");
+    EXPECT_EQ(d["autoplay"]["finished"], false);
 }
 
 }  // namespace
