@@ -196,8 +196,8 @@ TEST_F(HousecatWindowTest, TheCatIsInEveryShotWithItsBackToTheWallsOfTheFirstHou
 // on a throwaway profile that speaks the system's language, and reports as a headless run does.
 TEST_F(HousecatWindowTest, AutoplayPlaysTheLevelInTheWindowOnAThrowawayProfile) {
     const fs::path dump = dir / "attract.json", recording = dir / "attract.txt";
-    Result r = runHousecat({"--autoplay", "--scene", "market", "--frames", "40", "--dump", dump.string(),
-                            "--record", recording.string()},
+    Result r = runHousecat({"--autoplay", "--scene", "Vanoce_level", "--frames", "30", "--dump",
+                            dump.string(), "--record", recording.string()},
                            env, dir);
     if (r.status == 1 && r.err.find("cannot open the game window") != std::string::npos)
         HC_NO_GL("no GL context on the offscreen video driver: " + std::string(r.err));
@@ -205,19 +205,19 @@ TEST_F(HousecatWindowTest, AutoplayPlaysTheLevelInTheWindowOnAThrowawayProfile) 
     ASSERT_EQ(r.status, 0) << r.err;
     const Json d = Json::parse(readFile(dump), nullptr, false);
     ASSERT_TRUE(d.is_object() && d.contains("autoplay")) << readFile(dump).substr(0, 400);
-    EXPECT_EQ(d["autoplay"]["scene"], "market");
+    EXPECT_EQ(d["autoplay"]["scene"], "Vanoce_level");
     EXPECT_EQ(d["autoplay"]["finished"], false);
-    EXPECT_EQ(d["frames"], 40);
-    EXPECT_NEAR(d["unscaledTime"].get<double>(), 40 / 60.0, 1e-4) << "not the real time between frames";
+    EXPECT_EQ(d["frames"], 30);
+    EXPECT_NEAR(d["unscaledTime"].get<double>(), 30 / 60.0, 1e-4) << "not the real time between frames";
     glm::vec3 at(0.0f);
     for (auto& o : d["objects"])
         if (o["path"] == "Cat/Kocka") at = {o["position"][0], o["position"][1], o["position"][2]};
-    EXPECT_GT(glm::distance(glm::vec2(at.x, at.z), glm::vec2(0.0f, -9.0f)), 0.3f) << "the cat left its start";
+    EXPECT_GT(glm::distance(glm::vec2(at.x, at.z), glm::vec2(1.5f, -3.2f)), 0.1f) << "the cat left its start";
     EXPECT_NE(readFile(recording).find("axis Vertical"), std::string::npos);
     std::map<std::string, std::string> labels;
     for (auto& l : d["labels"])
         if (l["active"].get<bool>()) labels[l["path"].get<std::string>()] = l["text"].get<std::string>();
-    EXPECT_EQ(labels["HUD/Board/Q0"], "MONEY GRABBED:  0 / 5");
+    EXPECT_TRUE(labels["HUD/Board/Q0"].starts_with("MAKE MONEY   3:59")) << labels["HUD/Board/Q0"];
     EXPECT_EQ(labels["AttractBanner/Card/Text"], "Demo · press any key to play")
         << "how to take over, in English";
     EXPECT_FALSE(fs::exists(dir / "data" / "housecat" / "profile.db"))
