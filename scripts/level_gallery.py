@@ -42,6 +42,9 @@ SPOTS = {
     "__dum6": (-2.4, -1.6, 25, "The manor, __dum6: the great hall, its stair turning on a landing, the "
                "hall table by the foot of the stairs; library, dining room, drawing room and kitchen round it, "
                "a portrait gallery and a ballroom above"),
+    "__dum7": (-1.5, -1.5, 345, "The glass villa, __dum7: the double-height living room from its rug, the "
+               "steps up to the raised reading and dining level, the kitchen islands and the fridge under the "
+               "indoor balcony"),
     "Vanoce_level": (-1.5, -1.6, -22, "The Christmas house: the tree with its ring of baubles and the "
                      "presents under it"),
     "Kancelare Novy": (2.2, 0.3, 35, "The new offices: the same building flipped, in other colours and "

@@ -47,7 +47,7 @@ constexpr LevelDef kLevels[] = {
     {"__dum4", K::House, 23, 0, "__dum5", "a144", false, true, "music/house"},
     {"__dum5", K::House, 24, 0, "__dum6", "a155", false, true, "music/house"},
     {"__dum6", K::House, 25, 0, "__dum7", "a166", false, true, "music/house"},
-    {"__dum7", K::House, 26, 0, "Vanoce_level", "a177", false, false, "music/house"},
+    {"__dum7", K::House, 26, 0, "Vanoce_level", "a177", false, true, "music/house"},
     {"Kancelare Novy", K::Office, 27, 0, "dum1", "a188", true, true, "music/house"},
     {"ZabavniPark", K::Garden, 0, 0, "", "a189", true, true, "music/fairground"},
     {"Vanoce_level", K::Christmas, 0, 0, "dum1", "chrismas", false, true, "music/christmas"},

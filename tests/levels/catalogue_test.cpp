@@ -25,9 +25,7 @@ const fs::path kContent = HC_SOURCE_DIR "/content";
 
 // Levels not built yet. Whoever lands one removes it here, flips its row to built, adds the
 // scene to content/build.json and its run to tests/levels/levels_test.cpp.
-const std::set<std::string> kNotBuiltYet = {
-    "__dum7",
-};
+const std::set<std::string> kNotBuiltYet = {};
 
 // Scenes of the build that are not levels.
 const std::set<std::string> kNotLevels = {"launch", "consent", "menu", "showcase", "Policy"};

@@ -72,6 +72,7 @@ const LevelRun kRuns[] = {
     {"__dum4", "__dum4_all_quests.txt", kHouseQuests},
     {"__dum5", "__dum5_all_quests.txt", kHouseQuests},
     {"__dum6", "__dum6_all_quests.txt", kHouseQuests},
+    {"__dum7", "__dum7_all_quests.txt", kHouseQuests},
     {"kancelare",
      "kancelare_all_quests.txt",
      {{"Cooler", 5}, {"pavouci", 8}, {"monitor", 10}, {"kopirka", 3}, {"armchair", 4}, {"sklad", 2}},
@@ -301,6 +302,7 @@ const AutoplayRun kAutoplayRuns[] = {
      "stuck at the head of the barn stairs on the way down; the fridge and hay-stack vases have no way up"},
     {"__dum5"},
     {"__dum6"},
+    {"__dum7"},
 };
 
 TEST(AutoplayTable, HasOneRowForEveryLevelOfTheBuild) {
