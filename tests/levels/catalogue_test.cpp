@@ -143,5 +143,20 @@ TEST(LevelCatalogue, TheNextLevelButtonOnlyLeadsToBuiltLevels) {
     EXPECT_FALSE(nextBuiltSceneOf("menu"));
 }
 
+// With every level built, the next-level button takes a player from the first house through
+// the whole series to the Christmas house, never passing over a level.
+TEST(LevelCatalogue, TheNextLevelWalkReachesTheChristmasHouseWithoutSkipping) {
+    std::set<std::string_view> seen;
+    std::string_view s = firstLevel().scene;
+    while (s != "Vanoce_level" && seen.insert(s).second) {
+        auto next = nextBuiltSceneOf(s);
+        ASSERT_TRUE(next) << s << " leads nowhere";
+        EXPECT_EQ(*next, levelDef(s)->next) << s << " skips a level";
+        s = *next;
+    }
+    EXPECT_EQ(s, "Vanoce_level");
+    EXPECT_TRUE(seen.contains("__dum7"));
+}
+
 }  // namespace
 }  // namespace hc
