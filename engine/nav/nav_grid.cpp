@@ -206,7 +206,8 @@ void Grid::linkJumpsAndDrops() {
             // Only from the last usable place before the edge in this direction.
             if (nodeNear(a.cx + dir[0], a.cz + dir[1], a.position.y, s.stepHeight, true) != kNoNode) continue;
             const float stepLen = cell_ * std::hypot(float(dir[0]), float(dir[1]));
-            bool pit = false;  // a column on the way with no floor at this level: a real gap
+            bool pit = false;      // a column on the way with no floor at this level: a real gap
+            bool blocked = false;  // something on the way at the walker's body height
             for (int k = 1; k * stepLen <= maxReach + 1e-4f; ++k) {
                 const std::int32_t c = columnIndex(a.cx + dir[0] * k, a.cz + dir[1] * k);
                 if (c < 0) break;
@@ -223,9 +224,13 @@ void Grid::linkJumpsAndDrops() {
                 // Below the walker's feet it meets the highest top in the column: only that one is
                 // landed on (not a floor under it, nor the storey below a storey's floor).
                 float landing = -std::numeric_limits<float>::infinity();
-                for (std::uint32_t q = spanStart_[c]; q < spanStart_[c + 1]; ++q)
+                for (std::uint32_t q = spanStart_[c]; q < spanStart_[c + 1]; ++q) {
                     if (solids_[q].second <= a.position.y + s.stepHeight)
                         landing = std::max(landing, solids_[q].second);
+                    // Walking off an edge goes straight out at full height: not under a sill.
+                    else if (solids_[q].first < a.position.y + s.agentHeight)
+                        blocked = true;
+                }
                 for (std::uint32_t j = columnStart_[c]; j < columnStart_[c + 1]; ++j) {
                     const Node& b = nodes_[j];
                     const float dy = b.position.y - a.position.y;
@@ -242,7 +247,7 @@ void Grid::linkJumpsAndDrops() {
                     if (std::abs(dy) <= s.stepHeight && pit && dist <= acrossReach) {
                         found = j;
                         kind = LinkKind::Jump;
-                    } else if (dy < -s.stepHeight && -dy <= s.dropDown && dist <= kDropReach) {
+                    } else if (dy < -s.stepHeight && -dy <= s.dropDown && dist <= kDropReach && !blocked) {
                         found = j;
                         kind = LinkKind::Drop;
                     }

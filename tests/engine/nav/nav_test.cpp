@@ -134,6 +134,30 @@ TEST_F(Room, StairsLeadUpToALandingAboveTheRoom) {
     EXPECT_NEAR(down.steps.back().position.y, 0.0f, 0.02f);
 }
 
+TEST_F(Room, AnEdgeUnderALowOverhangIsNotWalkedOff) {
+    floor(-3, 3, -3, 3);
+    box({0, 0.5f, 0}, {1.0f, 1.0f, 2.0f});  // a platform 1 m high, its east edge at x = 0.5
+    // East of it, a window's sill 0.3 m above the platform (and its header, so the sill is no
+    // place to stand): no room for the cat to walk off under it.
+    box({1.0f, 1.55f, 0.5f}, {1.0f, 0.5f, 1.0f});
+    box({1.0f, 2.2f, 0.5f}, {1.0f, 0.4f, 1.0f});
+    build();
+    // Drops east off the platform: none to the floor under the sill.
+    bool underSill = false, elsewhere = false;
+    for (float x = -0.45f; x < 0.5f; x += 0.1f)
+        for (float z = -0.95f; z < 1.0f; z += 0.1f) {
+            const std::uint32_t n = grid.at({x, 1.0f, z}, 0.05f);
+            if (n == nav::kNoNode) continue;
+            for (const nav::Link& l : grid.links(n)) {
+                const glm::vec3 to = grid.node(l.to).position;
+                if (l.kind == LinkKind::Drop && to.x > 0.5f)
+                    (to.z > 0 && to.z < 1 ? underSill : elsewhere) = true;
+            }
+        }
+    EXPECT_FALSE(underSill);
+    EXPECT_TRUE(elsewhere);  // where the sill does not reach, the edge is walked off as before
+}
+
 TEST_F(Room, DoorwayOpenAndClosed) {
     floor(-3, 3, -3, 3);
     // A wall across the room at z = 0 with a 0.7 m doorway at x = 0.65 .. 1.35.
