@@ -76,8 +76,9 @@ constexpr const char* kLibrary = R"JSON({
         {"type": "Destructible", "fracturedPrefab": "mug_broken", "ukol": true, "removeShards": 4, "breakSound": ["ceramic_break"]}, {"type": "DropSound", "clip": "food_knock"}]},
       {"expand": "prop", "mesh": "plate", "name": "~Plate", "mass": 0.3, "at": [0.25, 0.41, -0.08], "components": [
         {"type": "Destructible", "fracturedPrefab": "plate_broken", "ukol": true, "removeShards": 4, "breakSound": ["ceramic_break"]}, {"type": "DropSound", "clip": "food_knock"}]}],
-  "meal": [{"expand": "prop", "mesh": "milk_bowl", "name": "meal", "tag": "meal", "collider": "none",
-      "components": [{"type": "BoxCollider", "isTrigger": true, "center": [0, 0.12, 0], "size": [0.36, 0.24, 0.36]}]}],
+  "meal": [{"expand": "prop", "mesh": "milk_bowl", "name": "meal", "tag": "meal", "layer": 9, "mass": 0.25,
+      "components": [{"type": "BoxCollider", "isTrigger": true, "center": [0, 0.12, 0], "size": [0.36, 0.24, 0.36]},
+        {"type": "LooseMeal"}, {"type": "DropSound", "clip": "food_plop", "volume": 0.5}]}],
   "meal_milk": [{"set": "meal", "mesh": "milk_bowl", "name": "meal_milk"}],
   "meal_fish": [{"set": "meal", "mesh": "fish", "name": "meal_fish"}],
   "meal_sausage": [{"set": "meal", "mesh": "sausage", "name": "meal_sausage"}],

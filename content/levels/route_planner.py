@@ -92,7 +92,8 @@ class World:
                 if not box["fields"]["isTrigger"] and tag == "podlaha" and b.y1 - b.y0 < 0.5 and not flight:
                     self.floors.append(b)
                 step = tag == "podlaha" and flight and "Ramp" not in path
-                if not box["fields"]["isTrigger"] and (tag != "podlaha" or step):
+                # A meal is a loose body the cat walks into, not something to walk round.
+                if not box["fields"]["isTrigger"] and (tag != "podlaha" or step) and tag != "meal":
                     if not name.startswith("GIANT"):
                         self.obstacles.append(b)
                     if b.y1 - b.y0 > 0.2:

@@ -194,7 +194,10 @@ class PhysicsSystem : public Subsystem {
             b.owner = Ref<Object>(k.owner);
             b.object = k.object;
             for (Collider* c : cols) b.colliders.emplace_back(c);
-            int layer = std::clamp(k.object->layer(), 0, 31);
+            // The volumes a controller carries keep their own object's layer, so the controller
+            // can pass what its carried body still touches and pushes.
+            const GameObject* layered = k.kind == OwnerKind::Carried ? cols.front()->gameObject() : k.object;
+            int layer = std::clamp(layered->layer(), 0, 31);
             if (k.kind == OwnerKind::Controller) {
                 auto* cc = static_cast<CharacterController*>(k.owner);
                 physics::ControllerDesc d;

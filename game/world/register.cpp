@@ -8,6 +8,7 @@
 #include "game/world/devices.hpp"
 #include "game/world/falling.hpp"
 #include "game/world/fire_water.hpp"
+#include "game/world/meal.hpp"
 #include "game/world/people.hpp"
 #include "game/world/presentation.hpp"
 #include "game/world/spider.hpp"
@@ -21,6 +22,7 @@ void registerWorldTypes() {
     registerSplineTypes();
     registerType<Destructible>("Destructible");
     registerType<DropSound>("DropSound");
+    registerType<LooseMeal>("LooseMeal");
     registerType<Spadnutinazem>("Spadnutinazem");
     registerType<ScoreObject>("ScoreObject");
     registerType<rozbitaTV>("rozbitaTV");
