@@ -225,9 +225,9 @@ bool GameSession::open(const RunOptions& o, std::string& error) {
     content::registerAudioClips(content::defaultAudioCacheDir(), audioLog, o.headless);
     // A player should never wait for a sound or a track to be made; headless runs make them on use.
     if (!o.headless)
-        services_->musicPreload = std::async(std::launch::async, [audioLog] {
+        services_->musicPreload = std::async(std::launch::async, [] {
             content::preloadSounds();
-            content::preloadMusic(content::defaultAudioCacheDir(), audioLog);
+            content::preloadMusic();
         });
     addUi(*engine_);
     // Up front rather than on first use: a spider or a person made while the engine walks its

@@ -102,6 +102,34 @@ AudioClip loadOrMakeMusicTrack(std::size_t index, const std::filesystem::path& c
     return clip;
 }
 
+AudioClip streamMusicTrack(std::size_t index, const std::filesystem::path& cacheDir, const AudioLog& log) {
+    if (index >= musicTrackCount()) throw std::out_of_range("no music track " + std::to_string(index));
+    if (cacheDir.empty()) return makeMusicTrack(index);
+    const std::string name = std::string("music/") + music::tracks()[index].name;
+    const std::filesystem::path file = cachePath(cacheDir, index);
+    auto fits = [&](const AudioClip& c) {
+        return c.channels() == 2 && c.sampleRate() == synth::kRate && c.frameCount() == expectedFrames(index);
+    };
+    std::error_code ec;
+    std::string error;
+    if (std::filesystem::exists(file, ec)) {
+        if (auto clip = AudioClip::stream(file, name, error)) {
+            if (fits(*clip)) return *clip;
+            error = "music cache '" + file.string() + "' has the wrong layout";
+        }
+        if (log) log(error + "; rendering the track again");
+    }
+    AudioClip clip = makeMusicTrack(index);
+    std::filesystem::create_directories(cacheDir, ec);
+    if (!writeWav(clip, file, error)) {
+        if (log) log("music cache not written: " + error + "; the track is kept in memory");
+        return clip;
+    }
+    if (auto streamed = AudioClip::stream(file, name, error); streamed && fits(*streamed)) return *streamed;
+    if (log) log("music cache '" + file.string() + "' cannot be played from: " + error);
+    return clip;
+}
+
 std::vector<AudioClip> loadOrMakeMusicTracks(const std::filesystem::path& cacheDir, const AudioLog& log) {
     // Each track renders on its own thread; their log lines are passed on here, on the caller's thread.
     struct Result {

@@ -44,6 +44,11 @@ using AudioLog = std::function<void(std::string_view)>;
 // An empty `cacheDir` renders without caching.
 AudioClip loadOrMakeMusicTrack(std::size_t index, const std::filesystem::path& cacheDir,
                                const AudioLog& log = {});
+// The track played from its file in `cacheDir` as it sounds (AudioClip::stream), so it holds no samples
+// in memory. A missing, damaged or outdated file is rendered and written first. Without a cache to play
+// from (an empty `cacheDir`, or one that cannot be written) the track is rendered and kept in memory.
+AudioClip streamMusicTrack(std::size_t index, const std::filesystem::path& cacheDir,
+                           const AudioLog& log = {});
 // All tracks, the missing ones rendered in parallel.
 std::vector<AudioClip> loadOrMakeMusicTracks(const std::filesystem::path& cacheDir, const AudioLog& log = {});
 

@@ -19,9 +19,8 @@ void registerAudioClips(const std::filesystem::path& musicCacheDir, const AudioL
                 return AudioClip::silence(musicClipName(i), musicTrackFrames(i), 2, synth::kRate);
             });
         else
-            AudioClips::addMaker(musicClipName(i), [i, musicCacheDir, log] {
-                return loadOrMakeMusicTrack(i, musicCacheDir, log);
-            });
+            AudioClips::addMaker(musicClipName(i),
+                                 [i, musicCacheDir, log] { return streamMusicTrack(i, musicCacheDir, log); });
     }
 }
 
@@ -29,9 +28,10 @@ void preloadSounds() {
     for (const std::string& name : soundNames()) AudioClips::get(name);
 }
 
-void preloadMusic(const std::filesystem::path& musicCacheDir, const AudioLog& log) {
-    const std::vector<AudioClip> tracks = loadOrMakeMusicTracks(musicCacheDir, log);
-    for (std::size_t i = 0; i < tracks.size(); ++i) AudioClips::add(musicClipName(i), tracks[i]);
+void preloadMusic() {
+    // Through the makers registered above: a track in the cache costs a header read; the missing ones
+    // render one after another, so a first run holds one track in memory at a time, not all six.
+    for (std::size_t i = 0; i < musicTrackCount(); ++i) AudioClips::get(musicClipName(i));
 }
 
 }  // namespace hc::content

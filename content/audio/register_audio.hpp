@@ -11,7 +11,8 @@ namespace hc::content {
 std::string musicClipName(std::size_t index);
 
 // Every sound under its own name and every track under musicClipName(i). Nothing is rendered here: a clip
-// is made the first time it is asked for, music through the cache in `musicCacheDir` (empty: no cache).
+// is made the first time it is asked for, music through the cache in `musicCacheDir` (empty: no cache),
+// from which a track plays as a stream (streamMusicTrack).
 // `silentMusic`: the tracks are silent stand-ins of their real length (nothing rendered, decoded or
 // held in memory), for runs without sound output.
 void registerAudioClips(const std::filesystem::path& musicCacheDir, const AudioLog& log = {},
@@ -20,8 +21,8 @@ void registerAudioClips(const std::filesystem::path& musicCacheDir, const AudioL
 // Makes every sound effect into the library, so that none is made when it first plays.
 void preloadSounds();
 
-// Renders (or loads from the cache) all six tracks in parallel and puts them into the library, so that
-// picking a track later costs nothing. Meant for a loading screen or a background thread.
-void preloadMusic(const std::filesystem::path& musicCacheDir, const AudioLog& log = {});
+// Makes all six tracks into the library as registered (rendering the ones missing from the cache), so
+// that picking a track later costs nothing. Meant for a loading screen or a background thread.
+void preloadMusic();
 
 }  // namespace hc::content

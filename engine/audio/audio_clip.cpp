@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -188,6 +189,73 @@ void put32(std::vector<unsigned char>& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>((v >> (8 * i)) & 0xff));
 }
 
+std::uint32_t le32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+std::uint16_t le16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+struct WavLayout {
+    int channels = 0;
+    int rate = 0;
+    std::uint64_t offset = 0;  // first sample
+    std::uint64_t frames = 0;
+};
+
+// The layout of a 16-bit PCM WAV from its chunk headers, without reading its samples.
+bool readWavLayout(const std::filesystem::path& path, WavLayout& out, std::string& error) {
+    const std::string label = "audio clip '" + path.string() + "'";
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        error = label + ": cannot read: " + ec.message();
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[12];
+    if (!in.read(reinterpret_cast<char*>(head), 12) || std::memcmp(head, "RIFF", 4) != 0 ||
+        std::memcmp(head + 8, "WAVE", 4) != 0) {
+        error = label + ": not a WAV file";
+        return false;
+    }
+    bool haveFormat = false;
+    std::uint64_t at = 12;
+    for (int chunks = 0; chunks < 64 && at + 8 <= size; ++chunks) {
+        unsigned char c[8];
+        in.seekg(static_cast<std::streamoff>(at));
+        if (!in.read(reinterpret_cast<char*>(c), 8)) break;
+        const std::uint32_t len = le32(c + 4);
+        if (std::memcmp(c, "fmt ", 4) == 0) {
+            unsigned char f[16];
+            if (len < 16 || !in.read(reinterpret_cast<char*>(f), 16)) break;
+            const std::uint16_t tag = le16(f);
+            out.channels = le16(f + 2);
+            out.rate = static_cast<int>(le32(f + 4));
+            const std::uint16_t bits = le16(f + 14);
+            // Plain PCM, or the extensible header (whose sub-format is checked by the bit depth).
+            if ((tag != 1 && tag != 0xfffe) || bits != 16 || out.channels < 1 || out.channels > 8 ||
+                out.rate < 8000 || out.rate > 192000) {
+                error = label + ": only 16-bit PCM WAV files of 1..8 channels at 8000..192000 Hz stream";
+                return false;
+            }
+            haveFormat = true;
+        } else if (std::memcmp(c, "data", 4) == 0) {
+            if (!haveFormat) break;
+            out.offset = at + 8;
+            // A writer that never came back to fill in the length leaves it too large: the file's end
+            // is where the samples end.
+            const std::uint64_t bytes = std::min<std::uint64_t>(len, size - out.offset);
+            out.frames = bytes / (2u * static_cast<unsigned>(out.channels));
+            return true;
+        }
+        at += 8 + static_cast<std::uint64_t>(len) + (len & 1u);
+    }
+    error = label + (haveFormat ? ": no sample data" : ": damaged WAV header");
+    return false;
+}
+
 }  // namespace
 
 AudioClip AudioClip::fromSamples(std::string name, std::vector<std::int16_t> interleaved, int channels,
@@ -247,6 +315,33 @@ std::optional<AudioClip> AudioClip::load(const std::filesystem::path& path, std:
     return std::nullopt;
 }
 
+std::optional<AudioClip> AudioClip::stream(const std::filesystem::path& path, std::string name,
+                                           std::string& error) {
+    WavLayout w;
+    if (!readWavLayout(path, w, error)) return std::nullopt;
+    if (w.frames == 0) {
+        error = "audio clip '" + path.string() + "': no samples";
+        return std::nullopt;
+    }
+    auto d = std::make_shared<Data>();
+    d->name = std::move(name);
+    d->channels = w.channels;
+    d->sampleRate = w.rate;
+    d->format = Format::Int16;
+    d->frames = static_cast<std::size_t>(w.frames);
+    d->file = path;
+    d->offset = w.offset;
+    d->id = g_nextClipId.fetch_add(1);
+    AudioClip c;
+    c.data_ = std::move(d);
+    return c;
+}
+
+const std::filesystem::path& AudioClip::file() const {
+    static const std::filesystem::path none;
+    return data_ ? data_->file : none;
+}
+
 const std::string& AudioClip::name() const {
     static const std::string none;
     return data_ ? data_->name : none;
@@ -271,6 +366,12 @@ std::span<const float> AudioClip::floatSamples() const {
 std::vector<std::int16_t> AudioClip::toInt16() const {
     if (!data_) return {};
     if (silent()) return std::vector<std::int16_t>(data_->frames * static_cast<std::size_t>(data_->channels));
+    if (streamed()) {
+        std::vector<std::int16_t> out(data_->frames * static_cast<std::size_t>(data_->channels));
+        ClipStreamReader r(*this);
+        if (r.ok()) r.read(out.data(), data_->frames);
+        return out;
+    }
     if (data_->format == Format::Int16) return data_->s16;
     std::vector<std::int16_t> out(data_->f32.size());
     for (std::size_t i = 0; i < out.size(); ++i) {
@@ -280,37 +381,90 @@ std::vector<std::int16_t> AudioClip::toInt16() const {
     return out;
 }
 
+ClipStreamReader::ClipStreamReader(const AudioClip& clip) : clip_(clip) {
+    if (clip_.streamed()) file_ = std::fopen(clip_.file().c_str(), "rb");
+    if (file_ && !seek(0)) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+}
+
+ClipStreamReader::~ClipStreamReader() {
+    if (file_) std::fclose(file_);
+}
+
+bool ClipStreamReader::seek(std::size_t frame) {
+    if (!file_) return false;
+    frame_ = std::min(frame, clip_.frameCount());
+    const auto bytes = clip_.fileOffset() +
+                       static_cast<std::uint64_t>(frame_) * 2u * static_cast<unsigned>(clip_.channels());
+    return fseeko(file_, static_cast<off_t>(bytes), SEEK_SET) == 0;
+}
+
+std::size_t ClipStreamReader::read(std::int16_t* out, std::size_t frames) {
+    if (!file_) return 0;
+    frames = std::min(frames, clip_.frameCount() - frame_);
+    const auto ch = static_cast<std::size_t>(clip_.channels());
+    const std::size_t got = std::fread(out, 2 * ch, frames, file_);
+    if constexpr (std::endian::native == std::endian::big) {
+        for (std::size_t i = 0; i < got * ch; ++i) {
+            const auto v = static_cast<std::uint16_t>(out[i]);
+            out[i] = static_cast<std::int16_t>((v >> 8) | (v << 8));
+        }
+    }
+    frame_ += got;
+    return got;
+}
+
 bool writeWav(const AudioClip& clip, const std::filesystem::path& path, std::string& error) {
     if (clip.empty()) {
         error = "writing '" + path.string() + "': the clip is empty";
         return false;
     }
-    const std::vector<std::int16_t> s = clip.toInt16();
-    const auto dataBytes = static_cast<std::uint32_t>(s.size() * sizeof(std::int16_t));
     const auto ch = static_cast<std::uint16_t>(clip.channels());
+    const std::size_t samples = clip.frameCount() * ch;
+    const auto dataBytes = static_cast<std::uint32_t>(samples * sizeof(std::int16_t));
     const auto rate = static_cast<std::uint32_t>(clip.sampleRate());
-    std::vector<unsigned char> out;
-    out.reserve(44 + dataBytes);
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
-    put32(out, 36 + dataBytes);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put32(out, 16);
-    put16(out, 1);  // PCM
-    put16(out, ch);
-    put32(out, rate);
-    put32(out, rate * ch * 2);
-    put16(out, static_cast<std::uint16_t>(ch * 2));
-    put16(out, 16);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
-    put32(out, dataBytes);
-    const std::size_t head = out.size();
-    out.resize(head + dataBytes);
-    unsigned char* dst = out.data() + head;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const auto v = static_cast<std::uint16_t>(s[i]);
-        dst[2 * i] = static_cast<unsigned char>(v & 0xff);
-        dst[2 * i + 1] = static_cast<unsigned char>(v >> 8);
-    }
+    std::vector<unsigned char> head;
+    head.insert(head.end(), {'R', 'I', 'F', 'F'});
+    put32(head, 36 + dataBytes);
+    head.insert(head.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put32(head, 16);
+    put16(head, 1);  // PCM
+    put16(head, ch);
+    put32(head, rate);
+    put32(head, rate * ch * 2);
+    put16(head, static_cast<std::uint16_t>(ch * 2));
+    put16(head, 16);
+    head.insert(head.end(), {'d', 'a', 't', 'a'});
+    put32(head, dataBytes);
+
+    // The samples go out a block at a time, so a long track is never copied whole.
+    std::unique_ptr<ClipStreamReader> reader;
+    if (clip.streamed()) reader = std::make_unique<ClipStreamReader>(clip);
+    const auto s16 = clip.int16Samples();
+    const auto f32 = clip.floatSamples();
+    constexpr std::size_t kBlockFrames = 16384;
+    std::vector<std::int16_t> block;
+    std::vector<unsigned char> bytes;
+    auto fill = [&](std::size_t from, std::size_t count) {
+        block.assign(count, 0);
+        if (!s16.empty()) {
+            std::copy_n(s16.begin() + static_cast<std::ptrdiff_t>(from), count, block.begin());
+        } else if (!f32.empty()) {
+            for (std::size_t i = 0; i < count; ++i)
+                block[i] =
+                    static_cast<std::int16_t>(std::lrint(std::clamp(f32[from + i], -1.0f, 1.0f) * 32767.0f));
+        } else if (reader && reader->ok()) {
+            reader->read(block.data(), count / ch);
+        }
+        bytes.resize(count * 2);
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto v = static_cast<std::uint16_t>(block[i]);
+            bytes[2 * i] = static_cast<unsigned char>(v & 0xff);
+            bytes[2 * i + 1] = static_cast<unsigned char>(v >> 8);
+        }
+    };
 
     // A name of its own per writer, so two processes filling one cache never share a temporary file.
     static std::atomic<unsigned> counter{0};
@@ -322,7 +476,11 @@ bool writeWav(const AudioClip& clip, const std::filesystem::path& path, std::str
             error = "writing '" + tmp.string() + "': cannot open";
             return false;
         }
-        f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+        f.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+        for (std::size_t at = 0; at < samples && f; at += kBlockFrames * ch) {
+            fill(at, std::min(kBlockFrames * ch, samples - at));
+            f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
         f.flush();
         if (!f) {
             error = "writing '" + tmp.string() + "': write failed";

@@ -3,9 +3,14 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -15,6 +20,63 @@ namespace hc {
 namespace {
 
 constexpr int kChannels = 64;
+// How far ahead of the device a streamed voice is kept, and how often the feeder looks.
+constexpr double kStreamAheadSeconds = 0.25;
+constexpr auto kFeedEvery = std::chrono::milliseconds(20);
+
+// A voice read from its file while it plays. Its channel loops a short silent chunk, and an effect
+// on that channel puts the stream's next samples in its place, so the voice is mixed, paned out and
+// halted like any other channel. The feeder thread keeps the converted samples ahead of the device.
+struct Stream {
+    explicit Stream(const AudioClip& clip)
+        : reader(clip),
+          frameBytes(2 * clip.channels()),
+          block(kBlockFrames * static_cast<std::size_t>(clip.channels())) {}
+    ~Stream() {
+        if (convert) SDL_FreeAudioStream(convert);
+    }
+    std::mutex m;  // guards `convert` between the feeder and the audio thread
+    SDL_AudioStream* convert = nullptr;
+    ClipStreamReader reader;  // the feeder's alone once playing
+    bool loop = false;
+    bool ended = false;  // everything put in and flushed
+    static constexpr std::size_t kBlockFrames = 4096;
+    int frameBytes;
+    std::vector<std::int16_t> block;
+
+    // Reads and converts until `aheadBytes` wait for the device or the clip is done.
+    void feed(int aheadBytes) {
+        while (!ended) {
+            {
+                std::lock_guard lock(m);
+                if (SDL_AudioStreamAvailable(convert) >= aheadBytes) return;
+            }
+            std::size_t got = reader.read(block.data(), kBlockFrames);
+            if (got == 0 && loop && reader.position() > 0) {
+                reader.seek(0);
+                got = reader.read(block.data(), kBlockFrames);
+            }
+            std::lock_guard lock(m);
+            if (got == 0) {
+                SDL_AudioStreamFlush(convert);
+                ended = true;
+                return;
+            }
+            SDL_AudioStreamPut(convert, block.data(), static_cast<int>(got) * frameBytes);
+        }
+    }
+
+    static void effect(int, void* out, int len, void* self) {
+        auto* s = static_cast<Stream*>(self);
+        int got = 0;
+        {
+            std::lock_guard lock(s->m);
+            got = std::max(SDL_AudioStreamGet(s->convert, out, len), 0);
+        }
+        // Behind (or past the end): silence, never the stale bytes of the buffer.
+        if (got < len) std::memset(static_cast<Uint8*>(out) + got, 0, static_cast<std::size_t>(len - got));
+    }
+};
 
 // SDL_mixer has one device per process; a second backend falls back to silence instead of sharing it.
 bool g_deviceInUse = false;
@@ -27,6 +89,14 @@ class SdlMixerBackend final : public AudioBackend {
     }
 
     ~SdlMixerBackend() override {
+        if (feeder_.joinable()) {
+            {
+                std::lock_guard lock(feedMutex_);
+                quit_ = true;
+            }
+            feedWake_.notify_all();
+            feeder_.join();
+        }
         Mix_HaltChannel(-1);
         for (auto& [id, p] : playing_) Mix_FreeChunk(p.chunk);
         playing_.clear();
@@ -42,6 +112,10 @@ class SdlMixerBackend final : public AudioBackend {
         const VoiceId id = next_++;
         Playing p;
         p.clip = clip;
+        if (clip.streamed()) {
+            startStream(id, std::move(p), offsetSeconds, params);
+            return id;
+        }
         if (!prepare(p, offsetSeconds, params.pitch)) return id;
         p.chunk = Mix_QuickLoad_RAW(p.bytes, p.length);
         if (!p.chunk) return id;
@@ -63,8 +137,9 @@ class SdlMixerBackend final : public AudioBackend {
     void stop(VoiceId voice) override {
         auto it = playing_.find(voice);
         if (it == playing_.end()) return;
-        if (sounds(it->second)) Mix_HaltChannel(it->second.channel);
+        if (sounds(it->second)) Mix_HaltChannel(it->second.channel);  // its stream's effect goes too
         Mix_FreeChunk(it->second.chunk);
+        dropStream(it->second);
         playing_.erase(it);
     }
 
@@ -76,7 +151,62 @@ class SdlMixerBackend final : public AudioBackend {
         Uint32 length = 0;
         Mix_Chunk* chunk = nullptr;
         int channel = -1;
+        std::shared_ptr<Stream> stream;
     };
+
+    int bytesPerSecond() const { return freq_ * channels_ * (SDL_AUDIO_BITSIZE(format_) / 8); }
+
+    void startStream(VoiceId id, Playing p, double offsetSeconds, const VoiceParams& params) {
+        const AudioClip& c = p.clip;
+        const auto skip = static_cast<std::size_t>(std::max(0.0, offsetSeconds) * c.sampleRate());
+        auto s = std::make_shared<Stream>(c);
+        if (!s->reader.ok() || skip >= c.frameCount() || !s->reader.seek(skip)) return;
+        const int srcRate = static_cast<int>(std::lround(c.sampleRate() * static_cast<double>(params.pitch)));
+        s->convert = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(c.channels()), srcRate, format_,
+                                        static_cast<Uint8>(channels_), freq_);
+        if (!s->convert) return;
+        s->loop = params.loop;
+        const int ahead = static_cast<int>(bytesPerSecond() * kStreamAheadSeconds);
+        s->feed(ahead);  // the first samples are there before the channel starts
+        // The channel's own sound is a short loop of silence; the effect replaces it.
+        p.converted.assign(static_cast<std::size_t>(channels_ * (SDL_AUDIO_BITSIZE(format_) / 8) * 1024), 0);
+        p.chunk = Mix_QuickLoad_RAW(p.converted.data(), static_cast<Uint32>(p.converted.size()));
+        if (!p.chunk) return;
+        p.channel = Mix_PlayChannel(-1, p.chunk, -1);
+        if (p.channel < 0 || !Mix_RegisterEffect(p.channel, &Stream::effect, nullptr, s.get())) {
+            if (p.channel >= 0) Mix_HaltChannel(p.channel);
+            Mix_FreeChunk(p.chunk);
+            return;
+        }
+        Mix_Volume(p.channel, toMixVolume(params.gain));
+        p.stream = s;
+        {
+            std::lock_guard lock(feedMutex_);
+            streams_.push_back(std::move(s));
+        }
+        if (!feeder_.joinable()) feeder_ = std::thread([this] { feedLoop(); });
+        playing_.emplace(id, std::move(p));
+    }
+
+    // Call once the channel no longer plays it (its effect is gone with the halt).
+    void dropStream(Playing& p) {
+        if (!p.stream) return;
+        std::lock_guard lock(feedMutex_);
+        std::erase(streams_, p.stream);
+        p.stream.reset();
+    }
+
+    void feedLoop() {
+        const int ahead = static_cast<int>(bytesPerSecond() * kStreamAheadSeconds);
+        std::unique_lock lock(feedMutex_);
+        while (!quit_) {
+            const std::vector<std::shared_ptr<Stream>> now = streams_;
+            lock.unlock();
+            for (const auto& s : now) s->feed(ahead);
+            lock.lock();
+            feedWake_.wait_for(lock, kFeedEvery, [this] { return quit_; });
+        }
+    }
 
     static int toMixVolume(float gain) {
         return static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
@@ -95,6 +225,7 @@ class SdlMixerBackend final : public AudioBackend {
                 continue;
             }
             Mix_FreeChunk(it->second.chunk);
+            dropStream(it->second);
             it = playing_.erase(it);
         }
     }
@@ -144,6 +275,12 @@ class SdlMixerBackend final : public AudioBackend {
     bool ownsSubsystem_;
     VoiceId next_ = 1;
     std::unordered_map<VoiceId, Playing> playing_;
+    // Streamed voices, shared with the feeder thread.
+    std::mutex feedMutex_;
+    std::condition_variable feedWake_;
+    std::vector<std::shared_ptr<Stream>> streams_;
+    std::thread feeder_;
+    bool quit_ = false;
 };
 
 }  // namespace

@@ -141,6 +141,41 @@ TEST(MusicTracks, CacheIsWrittenReusedAndRepaired) {
     fs::remove_all(dir);
 }
 
+TEST(MusicTracks, AStreamedTrackPlaysFromTheCacheWithTheRenderedSamples) {
+    const fs::path dir = fs::temp_directory_path() / ("hc_music_stream_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    std::vector<std::string> lines;
+    auto log = [&](std::string_view l) { lines.emplace_back(l); };
+    const std::size_t garden = 2;
+    const AudioClip made = makeMusicTrack(garden);
+    const AudioClip first = streamMusicTrack(garden, dir, log);  // rendered into the cache, then streamed
+    EXPECT_TRUE(lines.empty());
+    ASSERT_TRUE(first.streamed());
+    EXPECT_EQ(first.name(), made.name());
+    EXPECT_EQ(first.frameCount(), musicTrackFrames(garden));
+    EXPECT_EQ(first.toInt16(),
+              std::vector<std::int16_t>(made.int16Samples().begin(), made.int16Samples().end()));
+    const fs::path file = first.file();
+    EXPECT_EQ(streamMusicTrack(garden, dir, log).file(), file);
+    EXPECT_TRUE(lines.empty());
+
+    // A damaged file is reported and made again; without a cache to write the track stays in memory.
+    fs::resize_file(file, 1000);
+    const AudioClip repaired = streamMusicTrack(garden, dir, log);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(file.filename().string()), std::string::npos) << lines[0];
+    EXPECT_TRUE(repaired.streamed());
+    EXPECT_EQ(repaired.frameCount(), made.frameCount());
+    std::ofstream(dir / "not_a_dir") << "x";
+    const AudioClip unwritable = streamMusicTrack(garden, dir / "not_a_dir", log);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[1].find("kept in memory"), std::string::npos) << lines[1];
+    EXPECT_FALSE(unwritable.streamed());
+    EXPECT_EQ(unwritable.frameCount(), made.frameCount());
+    EXPECT_THROW(streamMusicTrack(6, dir), std::out_of_range);
+    fs::remove_all(dir);
+}
+
 TEST(MusicTracks, CacheDirectoryFollowsXdg) {
     const char* oldXdg = std::getenv("XDG_CACHE_HOME");
     const std::string keep = oldXdg ? oldXdg : "";

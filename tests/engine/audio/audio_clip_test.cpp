@@ -194,6 +194,92 @@ TEST(AudioClip, OggVorbisDecodes) {
     fs::remove_all(dir);
 }
 
+TEST(AudioClip, AStreamedClipReadsItsSamplesFromTheFileAsAsked) {
+    const fs::path dir = tempDir();
+    std::vector<std::int16_t> s(2 * 5000);
+    for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<std::int16_t>(i * 37 % 60000 - 30000);
+    std::string error;
+    ASSERT_TRUE(writeWav(AudioClip::fromSamples("ramp", s, 2, 44100), dir / "ramp.wav", error)) << error;
+    const auto c = AudioClip::stream(dir / "ramp.wav", "music/ramp", error);
+    ASSERT_TRUE(c) << error;
+    EXPECT_TRUE(c->streamed());
+    EXPECT_FALSE(c->silent());
+    EXPECT_EQ(c->name(), "music/ramp");
+    EXPECT_EQ(c->channels(), 2);
+    EXPECT_EQ(c->sampleRate(), 44100);
+    EXPECT_EQ(c->frameCount(), 5000u);
+    EXPECT_TRUE(c->int16Samples().empty()) << "nothing held in memory";
+    EXPECT_EQ(c->toInt16(), s);
+
+    ClipStreamReader r(*c);
+    ASSERT_TRUE(r.ok());
+    std::vector<std::int16_t> block(2 * 1000);
+    ASSERT_TRUE(r.seek(1234));
+    EXPECT_EQ(r.read(block.data(), 1000), 1000u);
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), s.begin() + 2 * 1234));
+    ASSERT_TRUE(r.seek(4500));
+    EXPECT_EQ(r.read(block.data(), 1000), 500u) << "stops at the clip's end";
+    EXPECT_EQ(r.read(block.data(), 1000), 0u);
+    EXPECT_EQ(r.position(), 5000u);
+
+    // Written out again it is the same clip; a file cut short later reads as far as it goes.
+    ASSERT_TRUE(writeWav(*c, dir / "copy.wav", error)) << error;
+    EXPECT_EQ(AudioClip::load(dir / "copy.wav", error)->toInt16(), s);
+    fs::resize_file(dir / "ramp.wav", 44 + 4 * 3000);
+    const auto cut = c->toInt16();
+    EXPECT_TRUE(std::equal(cut.begin(), cut.begin() + 6000, s.begin()));
+    EXPECT_TRUE(std::all_of(cut.begin() + 6000, cut.end(), [](std::int16_t v) { return v == 0; }));
+    ClipStreamReader late(*c);
+    EXPECT_EQ(late.read(block.data(), 1000), 1000u);
+    ASSERT_TRUE(late.seek(2500));
+    EXPECT_EQ(late.read(block.data(), 1000), 500u);
+    fs::remove_all(dir);
+}
+
+TEST(AudioClip, OnlySixteenBitPcmWavFilesStream) {
+    const fs::path dir = tempDir();
+    const std::string pcm(400, '\x11');
+    std::string withList = wavBytes(1, 16, 1, 8000, pcm);
+    // A chunk before the samples (as many editors write) is stepped over.
+    withList.insert(36, std::string("LIST\x05\x00\x00\x00" "abcde\x00", 14));
+    std::string oversized = wavBytes(1, 16, 2, 22050, pcm);
+    for (int i = 40; i < 44; ++i) oversized[static_cast<std::size_t>(i)] = '\xff';  // length never filled in
+    struct Case {
+        const char* file;
+        std::string bytes;
+        std::size_t frames;  // 0: refused
+    };
+    const Case cases[] = {
+        {"mono.wav", wavBytes(1, 16, 1, 8000, pcm), 200},
+        {"list.wav", withList, 200},
+        {"oversized.wav", oversized, 100},
+        {"eight_bit.wav", wavBytes(1, 8, 1, 8000, pcm), 0},
+        {"float.wav", wavBytes(3, 32, 1, 8000, pcm), 0},
+        {"no_samples.wav", wavBytes(1, 16, 1, 8000, ""), 0},
+        {"header_only.wav", wavBytes(1, 16, 1, 8000, pcm).substr(0, 30), 0},
+        {"text.wav", "hello, this is not audio", 0},
+        {"clip.ogg", "OggS" + std::string(200, '\x5a'), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        writeBytes(dir / c.file, c.bytes);
+        std::string error;
+        const auto clip = AudioClip::stream(dir / c.file, c.file, error);
+        if (c.frames == 0) {
+            EXPECT_FALSE(clip);
+            EXPECT_NE(error.find(c.file), std::string::npos) << error;
+        } else {
+            ASSERT_TRUE(clip) << error;
+            EXPECT_EQ(clip->frameCount(), c.frames);
+            EXPECT_EQ(clip->toInt16(), std::vector<std::int16_t>(200, 0x1111));
+        }
+    }
+    std::string error;
+    EXPECT_FALSE(AudioClip::stream(dir / "missing.wav", "missing", error));
+    EXPECT_NE(error.find("missing.wav"), std::string::npos) << error;
+    fs::remove_all(dir);
+}
+
 TEST(AudioClip, DamagedFilesFailWithTheirNameAndNeverCrash) {
     const fs::path dir = tempDir();
     std::string good;

@@ -1,8 +1,14 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <unistd.h>
 
 #include "engine/audio/audio_engine.hpp"
 
@@ -48,6 +54,60 @@ TEST(SdlMixerBackend, OpensTheDummyDriverAndPlays) {
     audio.stop(sfx);
     EXPECT_FALSE(audio.isPlaying(sfx));
     EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+// A streamed clip is heard sample for sample: SDL's disk driver writes what the mixer makes to a
+// file in real time. Stretches of silence (the device getting ahead of the feeder on a busy
+// machine) are left out of the comparison; what sounds must be the clip, in order, looping.
+TEST(SdlMixerBackend, AStreamedClipIsHeardSampleForSampleAndLoops) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("hc_mixer_stream_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path out = dir / "device.raw";
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    const std::size_t frames = 44100 * 3 / 10;  // 0.3 s
+    std::vector<std::int16_t> s(2 * frames);
+    for (std::size_t i = 0; i < s.size(); ++i)  // never a silent frame
+        s[i] = static_cast<std::int16_t>(500 + (i * 7919) % 20000);
+    std::string error;
+    ASSERT_TRUE(writeWav(AudioClip::fromSamples("loop", s, 2, 44100), dir / "loop.wav", error)) << error;
+    const auto clip = AudioClip::stream(dir / "loop.wav", "loop", error);
+    ASSERT_TRUE(clip) << error;
+    {
+        AudioEngine audio(makeSdlMixerBackend({}));
+        if (audio.backendName() != "sdl_mixer") GTEST_SKIP() << "no disk audio driver in this SDL";
+        int freq = 0, channels = 0;
+        Uint16 format = 0;
+        ASSERT_TRUE(Mix_QuerySpec(&freq, &format, &channels));
+        ASSERT_EQ(freq, 44100);
+        ASSERT_EQ(format, AUDIO_S16SYS);
+        ASSERT_EQ(channels, 2);
+        const SourceId music = audio.createSource();
+        audio.setClip(music, *clip);
+        audio.setLoop(music, true);
+        audio.play(music);
+        EXPECT_EQ(Mix_Playing(-1), 1);
+        // Until the device has taken well over two rounds of the clip (or a generous minute).
+        for (int i = 0; i < 3000; ++i) {
+            std::error_code ec;
+            if (std::filesystem::file_size(out, ec) > 4 * frames * 4) break;
+            audio.update(0.02);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(audio.isPlaying(music));
+        audio.stop(music);
+        EXPECT_EQ(Mix_Playing(-1), 0);
+    }
+    std::ifstream in(out, std::ios::binary);
+    std::vector<std::int16_t> heard;
+    for (std::int16_t f[2]; in.read(reinterpret_cast<char*>(f), sizeof f);)
+        if (f[0] != 0 || f[1] != 0) heard.insert(heard.end(), f, f + 2);
+    ASSERT_GE(heard.size(), 2 * s.size()) << "the clip was not heard twice over";
+    std::size_t mismatches = 0;
+    for (std::size_t i = 0; i < heard.size(); ++i) mismatches += heard[i] != s[i % s.size()];
+    EXPECT_EQ(mismatches, 0u);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(SdlMixerBackend, UnavailableDriverFallsBackToSilentWithOneLine) {
