@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <map>
 #include <numeric>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -47,7 +48,12 @@ void main() {
 }
 )";
 
-const char* kSceneFs = R"(#version 330 core
+// Built as it stands, or with SOFTWARE defined for a rasteriser that runs on the CPU. Such a
+// rasteriser runs both sides of every branch and pays for every instruction, so there each
+// combination of material switches and fog mode is a program of its own (FLAGS and FOG_MODE
+// given as constants, the unused code compiled away), the shadow takes one tap, and the same
+// curves come from square roots and products instead of pow (within a quarter of a colour step).
+const char* kSceneFs = R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vUv;
@@ -57,16 +63,23 @@ uniform sampler2D uBlendTex1;
 uniform sampler2D uBlendTex2;
 uniform sampler2DShadow uShadowMap;
 uniform vec4 uColor;       // linear
-uniform int uFlags;
 uniform vec3 uCameraPos;
 uniform vec3 uToLight;     // unit vector towards the light
 uniform vec3 uLightColor;  // linear, times intensity
 uniform vec3 uAmbient;     // linear
 uniform mat4 uShadowMatrix;
 uniform vec4 uShadowParams;  // texel size in world units, strength, fade start, fade end
-uniform int uFogMode;        // 0 off, 1 linear, 2 exp, 3 exp2
 uniform vec3 uFogParams;     // start, end, density
 uniform vec3 uFogColor;      // linear
+#ifdef FLAGS
+const int flags = FLAGS;
+const int fogMode = FOG_MODE;
+#else
+uniform int uFlags;
+uniform int uFogMode;  // 0 off, 1 linear, 2 exp, 3 exp2
+#define flags uFlags
+#define fogMode uFogMode
+#endif
 out vec4 fragColor;
 
 const int FLAT = 1;
@@ -75,10 +88,17 @@ const int RECEIVE = 4;
 const int BLEND1 = 8;
 const int BLEND2 = 16;
 const int SHADOWS = 32;
+const int TEXTURED = 64;
 
 vec3 toSrgb(vec3 c) {
     c = clamp(c, 0.0, 1.0);
+#ifdef SOFTWARE
+    vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);
+    vec3 curve = 0.662002687 * s1 + 0.684122060 * s2 - 0.323583601 * s3 - 0.0225411470 * c;
+    return mix(c * 12.92, curve, step(vec3(0.0031308), c));
+#else
     return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+#endif
 }
 
 float shadowAt(vec3 p, vec3 n) {
@@ -86,6 +106,10 @@ float shadowAt(vec3 p, vec3 n) {
     vec3 q = p + n * uShadowParams.x * 1.5;
     vec3 s = (uShadowMatrix * vec4(q, 1.0)).xyz;
     if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
+#ifdef SOFTWARE
+    // One bilinear compare: the rasteriser's own 2x2 filter.
+    return texture(uShadowMap, vec3(s.xy, s.z - 0.0004));
+#else
     vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
     float lit = 0.0;
     // Four bilinear compares half a texel apart: a smooth 3x3-texel tent.
@@ -94,44 +118,56 @@ float shadowAt(vec3 p, vec3 n) {
     lit += texture(uShadowMap, vec3(s.xy + vec2(-0.5, 0.5) * texel, s.z - 0.0004));
     lit += texture(uShadowMap, vec3(s.xy + vec2(0.5, 0.5) * texel, s.z - 0.0004));
     return lit * 0.25;
+#endif
 }
 
 void main() {
+#ifdef SOFTWARE
+    vec4 base = (flags & TEXTURED) != 0 ? texture(uMainTex, vUv) : vec4(1.0);
+#else
     vec4 base = texture(uMainTex, vUv);
-    if ((uFlags & BLEND1) != 0) {
+#endif
+    if ((flags & BLEND1) != 0) {
         vec4 b = texture(uBlendTex1, vUv);
         base.rgb = mix(base.rgb, b.rgb, b.a);
     }
-    if ((uFlags & BLEND2) != 0) {
+    if ((flags & BLEND2) != 0) {
         vec4 b = texture(uBlendTex2, vUv);
         base.rgb = mix(base.rgb, b.rgb, b.a);
     }
     vec4 albedo = base * uColor * vColor;
     vec3 color = albedo.rgb;
     float dist = length(uCameraPos - vWorldPos);
-    if ((uFlags & UNLIT) == 0) {
-        vec3 n = (uFlags & FLAT) != 0 ? normalize(cross(dFdx(vWorldPos), dFdy(vWorldPos)))
-                                      : normalize(gl_FrontFacing ? vNormal : -vNormal);
+    if ((flags & UNLIT) == 0) {
+        vec3 n = (flags & FLAT) != 0 ? normalize(cross(dFdx(vWorldPos), dFdy(vWorldPos)))
+                                     : normalize(gl_FrontFacing ? vNormal : -vNormal);
         vec3 v = (uCameraPos - vWorldPos) / max(dist, 1e-5);
         float ndl = dot(n, uToLight);
         float lit = max(ndl, 0.0);
-        if ((uFlags & (SHADOWS | RECEIVE)) == (SHADOWS | RECEIVE) && ndl > 0.0) {
+        if ((flags & (SHADOWS | RECEIVE)) == (SHADOWS | RECEIVE) && ndl > 0.0) {
             float fade = clamp((uShadowParams.w - dist) / max(uShadowParams.w - uShadowParams.z, 1e-3), 0.0, 1.0);
             lit *= mix(1.0, shadowAt(vWorldPos, n), uShadowParams.y * fade);
         }
         // Sky-to-ground ambient keeps faces that miss the sun readable and distinct.
         vec3 ambient = uAmbient * mix(0.55, 1.15, n.y * 0.5 + 0.5);
         vec3 h = normalize(uToLight + v);
+#ifdef SOFTWARE
+        float h1 = max(dot(n, h), 0.0), h4 = h1 * h1 * h1 * h1, h8 = h4 * h4;
+        float spec = h8 * h8 * h8 * h4 * 0.10 * lit;
+        float r1 = 1.0 - max(dot(n, v), 0.0);
+        float rim = r1 * r1 * r1 * 0.22;
+#else
         float spec = pow(max(dot(n, h), 0.0), 28.0) * 0.10 * lit;
         float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.22;
+#endif
         color = albedo.rgb * (ambient + uLightColor * lit) + uLightColor * spec +
                 (ambient + uLightColor * 0.3) * rim * albedo.rgb;
     }
-    if (uFogMode != 0) {
+    if (fogMode != 0) {
         float f;
-        if (uFogMode == 1)
+        if (fogMode == 1)
             f = clamp((uFogParams.y - dist) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
-        else if (uFogMode == 2)
+        else if (fogMode == 2)
             f = exp(-uFogParams.z * dist);
         else
             f = exp(-(uFogParams.z * dist) * (uFogParams.z * dist));
@@ -185,7 +221,8 @@ struct MeshSlot {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
     Bounds bounds;
-    float radius = 0.0f;  // farthest vertex from the origin, for billboards
+    float radius = 0.0f;   // farthest vertex from the origin, for billboards
+    uint32_t version = 0;  // bumped by every upload, so a kept shadow map sees a changed shape
     uint32_t generation = 1;
     bool live = false;
 };
@@ -260,7 +297,7 @@ glm::mat4 projectionFor(const CameraView& cam, float aspect, float farPlane) {
     return glm::perspective(glm::radians(std::clamp(cam.fovY, 1.0f, 179.0f)), aspect, nearPlane, farPlane);
 }
 
-enum Flags { kFlat = 1, kUnlit = 2, kReceive = 4, kBlend1 = 8, kBlend2 = 16, kShadows = 32 };
+enum Flags { kFlat = 1, kUnlit = 2, kReceive = 4, kBlend1 = 8, kBlend2 = 16, kShadows = 32, kTextured = 64 };
 
 struct SceneUniforms {
     GLint model, normalMat, viewProj, color, flags, cameraPos, toLight, lightColor, ambient, shadowMatrix,
@@ -305,10 +342,74 @@ TextureId Material::texture(std::string_view slot) const {
     return {};
 }
 
+struct SceneProgram {
+    GLuint program = 0;
+    SceneUniforms u{};
+    uint64_t camera = 0;  // the camera pass its per-camera uniforms were last set for
+};
+
+// Builds the scene program; for a software rasteriser with `variant` (material flags, fog mode
+// in the bits above 8) fixed into it, or -1 for one that reads them as uniforms.
+bool buildSceneProgram(SceneProgram& out, bool software, int variant, std::string& error) {
+    std::string fs = "#version 330 core\n";
+    if (software) fs += "#define SOFTWARE 1\n";
+    if (software && variant >= 0)
+        fs += "#define FLAGS " + std::to_string(variant & 0xff) + "\n#define FOG_MODE " +
+              std::to_string(variant >> 8) + "\n";
+    fs += kSceneFs;
+    const std::string name = !software ? "scene" : "scene (software, " + std::to_string(variant) + ")";
+    const GLuint p = gl::buildProgram(name.c_str(), kSceneVs, fs.c_str(), error);
+    if (!p) return false;
+    auto loc = [p](const char* n) { return glGetUniformLocation(p, n); };
+    out.program = p;
+    out.u = {loc("uModel"),     loc("uNormalMat"),    loc("uViewProj"),     loc("uColor"),
+             loc("uFlags"),     loc("uCameraPos"),    loc("uToLight"),      loc("uLightColor"),
+             loc("uAmbient"),   loc("uShadowMatrix"), loc("uShadowParams"), loc("uFogMode"),
+             loc("uFogParams"), loc("uFogColor")};
+    glUseProgram(p);
+    glUniform1i(loc("uMainTex"), 0);
+    glUniform1i(loc("uBlendTex1"), 1);
+    glUniform1i(loc("uBlendTex2"), 2);
+    glUniform1i(loc("uShadowMap"), 3);
+    return true;
+}
+
+// What the light's box is fitted around: a sphere around what the camera sees of the shadow
+// distance, in the light's view space.
+struct ShadowFit {
+    glm::mat4 lightView{1.0f};
+    glm::vec3 center{0.0f};  // light view space
+    float radius = 0.0f;
+};
+
+struct KeptCaster {
+    MeshId mesh;
+    uint32_t version = 0;
+    float radius = 0.0f;
+    glm::mat4 model{1.0f};
+};
+
+// The shadow map the software path keeps while nothing it shows changes.
+struct KeptShadow {
+    bool valid = false;
+    glm::vec3 direction{0.0f};
+    int size = 0;
+    glm::vec3 center{0.0f};  // of the box, light view space
+    float radius = 0.0f;
+    glm::mat4 lightViewProj{1.0f};
+    float texelWorld = 0.0f;
+    std::vector<KeptCaster> casters;  // what was drawn into it
+};
+
 struct Renderer::Impl {
     Window* window = nullptr;
-    GLuint sceneProgram = 0, depthProgram = 0;
-    SceneUniforms u{};
+    SceneProgram fullScene, softwareScene;
+    std::map<int, SceneProgram> softwareVariants;  // by material flags and fog mode
+    bool softwarePath = false;
+    uint64_t cameraPasses = 0;
+    KeptShadow kept;
+    std::vector<KeptCaster> scratchCasters;
+    GLuint depthProgram = 0;
     GLint depthModel = -1, depthViewProj = -1;
     GLuint whiteTexture = 0;
     GLuint shadowFbo = 0, shadowTexture = 0;
@@ -330,7 +431,9 @@ struct Renderer::Impl {
         glDeleteTextures(1, &whiteTexture);
         glDeleteTextures(1, &shadowTexture);
         glDeleteFramebuffers(1, &shadowFbo);
-        glDeleteProgram(sceneProgram);
+        glDeleteProgram(fullScene.program);
+        glDeleteProgram(softwareScene.program);
+        for (auto& [key, v] : softwareVariants) glDeleteProgram(v.program);
         glDeleteProgram(depthProgram);
     }
 
@@ -371,6 +474,7 @@ struct Renderer::Impl {
             return false;
         }
         shadowSize = size;
+        kept.valid = false;
         return true;
     }
 
@@ -429,11 +533,31 @@ struct Renderer::Impl {
         }
     }
 
-    // Fits the light's orthographic box to the camera's view up to the shadow distance.
-    // The box is a sphere around that slice, snapped to whole texels, so it neither
-    // swims when the camera turns nor shimmers when it moves.
-    bool fitShadow(const CameraView& cam, float aspect, const glm::mat4& view, const DirectionalLight& light,
-                   glm::mat4& lightViewProj, float& texelWorld) {
+    // The program that draws with these material flags and this fog mode: on the software path
+    // one made for them (built on first use; the general one if that fails), else the one.
+    SceneProgram& programFor(int flags, int fogMode) {
+        if (!softwarePath) return fullScene;
+        // Switches that change nothing under others are left out, so they share a program.
+        if (flags & kUnlit) flags &= kUnlit | kBlend1 | kBlend2 | kTextured;
+        if ((flags & (kReceive | kShadows)) != (kReceive | kShadows)) flags &= ~(kReceive | kShadows);
+        const int key = flags | fogMode << 8;
+        auto it = softwareVariants.find(key);
+        if (it == softwareVariants.end()) {
+            std::string error;
+            SceneProgram v;
+            if (!buildSceneProgram(v, true, key, error)) {
+                render::log(render::LogLevel::Warning, error + "; drawing with the general shader");
+                v = softwareScene;
+                v.program = 0;
+            }
+            it = softwareVariants.emplace(key, v).first;
+        }
+        return it->second.program ? it->second : softwareScene;
+    }
+
+    // The sphere around the camera's view up to the shadow distance, in the light's view space.
+    bool shadowSphere(const CameraView& cam, float aspect, const glm::mat4& view,
+                      const DirectionalLight& light, ShadowFit& fit) const {
         const float farPlane = std::min(cam.farPlane, light.shadowDistance);
         if (farPlane <= cam.nearPlane) return false;
         const glm::mat4 inv = glm::inverse(projectionFor(cam, aspect, farPlane) * view);
@@ -448,22 +572,30 @@ struct Renderer::Impl {
         center /= 8.0f;
         float radius = 0.0f;
         for (const glm::vec3& c : corners) radius = std::max(radius, glm::length(c - center));
-        radius = std::ceil(radius * 16.0f) / 16.0f;
+        fit.radius = std::ceil(radius * 16.0f) / 16.0f;
 
         glm::vec3 dir = light.direction;
         dir = glm::length(dir) > 1e-6f ? glm::normalize(dir) : glm::vec3(0, -1, 0);
         const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-        const glm::mat4 lightView = glm::lookAt(glm::vec3(0.0f), dir, up);
-        glm::vec3 c = glm::vec3(lightView * glm::vec4(center, 1.0f));
+        fit.lightView = glm::lookAt(glm::vec3(0.0f), dir, up);
+        fit.center = glm::vec3(fit.lightView * glm::vec4(center, 1.0f));
+        return true;
+    }
+
+    // The light's orthographic box around a sphere, snapped to whole texels so it neither
+    // swims when the camera turns nor shimmers when it moves.
+    glm::mat4 shadowBox(const ShadowFit& fit, float radius, glm::vec3& center, float& texelWorld) const {
+        glm::vec3 c = fit.center;
         texelWorld = 2.0f * radius / static_cast<float>(shadowSize);
         c.x = std::floor(c.x / texelWorld) * texelWorld;
         c.y = std::floor(c.y / texelWorld) * texelWorld;
+        center = c;
 
         // Depth range: the receivers' sphere, stretched towards the light to reach casters.
         float zMin = c.z - radius, zMax = c.z + radius;
         for (const Prepared& p : prepared) {
             if (!p.item->castShadows || (p.material && p.material->transparent)) continue;
-            const Bounds ls = p.bounds.transformed(lightView);
+            const Bounds ls = p.bounds.transformed(fit.lightView);
             if (ls.max.x < c.x - radius || ls.min.x > c.x + radius || ls.max.y < c.y - radius ||
                 ls.min.y > c.y + radius || ls.max.z < zMin)
                 continue;
@@ -471,7 +603,103 @@ struct Renderer::Impl {
         }
         const glm::mat4 proj =
             glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -zMax - 0.5f, -zMin + 0.5f);
-        lightViewProj = proj * lightView;
+        return proj * fit.lightView;
+    }
+
+    // The casters inside a light box, as they stand: their meshes (and each mesh's upload) and
+    // poses. Billboards count by their own pose, not the camera's turn of them.
+    void castersIn(const glm::mat4& lightViewProj, std::vector<KeptCaster>& out) const {
+        const auto planes = frustumPlanes(lightViewProj);
+        out.clear();
+        for (const Prepared& p : prepared) {
+            if (!p.item->castShadows || (p.material && p.material->transparent)) continue;
+            if (!boxVisible(planes, p.bounds)) continue;
+            out.push_back({p.item->mesh, p.mesh->version, p.mesh->radius, p.item->model});
+        }
+    }
+
+    // True while the casters in the kept map's box are the ones drawn into it, none moved so far
+    // that its shadow would shift by half a texel.
+    bool castersStill(const KeptShadow& k) {
+        castersIn(k.lightViewProj, scratchCasters);
+        if (scratchCasters.size() != k.casters.size()) return false;
+        const float tolerance = 0.5f * k.texelWorld;
+        for (size_t i = 0; i < scratchCasters.size(); ++i) {
+            const KeptCaster& a = scratchCasters[i];
+            const KeptCaster& b = k.casters[i];
+            if (a.mesh != b.mesh || a.version != b.version) return false;
+            // The translation moves every point alike; a change of the other columns moves a
+            // point by up to its length times the mesh's reach.
+            const float reach = std::max(a.radius, b.radius);
+            for (int c = 0; c < 4; ++c) {
+                const float change = glm::length(glm::vec3(a.model[c]) - glm::vec3(b.model[c]));
+                if (!(change * (c == 3 ? 1.0f : reach) < tolerance)) return false;
+            }
+        }
+        return true;
+    }
+
+    void drawShadowMap(const glm::mat4& lightViewProj, FrameStats& stats) {
+        const auto lightPlanes = frustumPlanes(lightViewProj);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, shadowSize, shadowSize);
+        glDisable(GL_SCISSOR_TEST);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_CULL_FACE);  // open meshes (planes, quads) cast from both sides
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        glUseProgram(depthProgram);
+        glUniformMatrix4fv(depthViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+        for (const Prepared& p : prepared) {
+            if (!p.item->castShadows || (p.material && p.material->transparent)) continue;
+            if (!boxVisible(lightPlanes, p.bounds)) continue;
+            glUniformMatrix4fv(depthModel, 1, GL_FALSE, glm::value_ptr(p.model));
+            glBindVertexArray(p.mesh->vao);
+            glDrawElements(GL_TRIANGLES, p.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+            ++stats.shadowDrawCalls;
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    // The shadow pass for one camera: false when it casts none. The cheap path draws its map
+    // over a wider box and keeps it while the view stays inside that box and nothing in it
+    // moves, changes shape or comes and goes, and the light holds still.
+    bool shadowPass(const CameraView& cam, float aspect, const DirectionalLight& light,
+                    glm::mat4& lightViewProj, float& texelWorld, FrameStats& stats) {
+        ShadowFit fit;
+        if (!shadowSphere(cam, aspect, cam.view, light, fit)) return false;
+        glm::vec3 center;
+        if (!softwarePath) {
+            lightViewProj = shadowBox(fit, fit.radius, center, texelWorld);
+            drawShadowMap(lightViewProj, stats);
+            return true;
+        }
+        const glm::vec3 dir = glm::normalize(light.direction);
+        KeptShadow& k = kept;
+        const glm::vec2 off = glm::vec2(fit.center) - glm::vec2(k.center);
+        const bool inside = k.valid && k.size == shadowSize && glm::all(glm::equal(k.direction, dir)) &&
+                            glm::length(off) + fit.radius <= k.radius &&
+                            std::abs(fit.center.z - k.center.z) + fit.radius <= k.radius;
+        if (inside && castersStill(k)) {
+            lightViewProj = k.lightViewProj;
+            texelWorld = k.texelWorld;
+            ++stats.shadowMapsKept;
+            return true;
+        }
+        // A quarter wider than the view's sphere: the camera can drift a little before the map
+        // has to follow it.
+        const float radius = fit.radius * 1.25f;
+        lightViewProj = shadowBox(fit, radius, center, texelWorld);
+        drawShadowMap(lightViewProj, stats);
+        k.valid = true;
+        k.direction = dir;
+        k.size = shadowSize;
+        k.center = center;
+        k.radius = radius;
+        k.lightViewProj = lightViewProj;
+        k.texelWorld = texelWorld;
+        castersIn(lightViewProj, k.casters);
         return true;
     }
 };
@@ -484,21 +712,12 @@ std::unique_ptr<Renderer> Renderer::create(Window& window, std::string& error) {
     std::unique_ptr<Renderer> r(new Renderer());
     Impl& m = *r->impl_;
     m.window = &window;
-    m.sceneProgram = gl::buildProgram("scene", kSceneVs, kSceneFs, error);
-    if (!m.sceneProgram) return nullptr;
+    // A software rasteriser pays for every shadow tap and every map redraw on the CPU.
+    m.softwarePath = window.softwareRenderer();
+    if (!buildSceneProgram(m.softwarePath ? m.softwareScene : m.fullScene, m.softwarePath, -1, error))
+        return nullptr;
     m.depthProgram = gl::buildProgram("shadow depth", kDepthVs, kDepthFs, error);
     if (!m.depthProgram) return nullptr;
-
-    const GLuint p = m.sceneProgram;
-    auto loc = [p](const char* n) { return glGetUniformLocation(p, n); };
-    m.u = {loc("uModel"),        loc("uNormalMat"), loc("uViewProj"),   loc("uColor"),   loc("uFlags"),
-           loc("uCameraPos"),    loc("uToLight"),   loc("uLightColor"), loc("uAmbient"), loc("uShadowMatrix"),
-           loc("uShadowParams"), loc("uFogMode"),   loc("uFogParams"),  loc("uFogColor")};
-    glUseProgram(p);
-    glUniform1i(loc("uMainTex"), 0);
-    glUniform1i(loc("uBlendTex1"), 1);
-    glUniform1i(loc("uBlendTex2"), 2);
-    glUniform1i(loc("uShadowMap"), 3);
     m.depthModel = glGetUniformLocation(m.depthProgram, "uModel");
     m.depthViewProj = glGetUniformLocation(m.depthProgram, "uLightViewProj");
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m.maxTextureSize);
@@ -584,6 +803,7 @@ void fillBuffers(MeshSlot& slot, const Mesh& mesh) {
     glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, bufferOffset(offsetof(GpuVertex, color)));
     glBindVertexArray(0);
     slot.indexCount = static_cast<GLsizei>(mesh.indices.size());
+    ++slot.version;
     slot.bounds = mesh.bounds();
     slot.radius = radius;
 }
@@ -647,6 +867,19 @@ void uploadPixels(const TextureSlot& t, const RgbaImage& image) {
     if (t.options.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
 }
 }  // namespace
+
+bool Renderer::setSoftwarePath(bool on, std::string& error) {
+    Impl& m = *impl_;
+    SceneProgram& want = on ? m.softwareScene : m.fullScene;
+    if (!want.program && !buildSceneProgram(want, on, -1, error)) return false;
+    m.softwarePath = on;
+    m.kept.valid = false;
+    return true;
+}
+
+bool Renderer::softwarePath() const {
+    return impl_->softwarePath;
+}
 
 TextureId Renderer::createTexture(const RgbaImage& image, const TextureOptions& options) {
     Impl& m = *impl_;
@@ -785,30 +1018,8 @@ FrameStats Renderer::render(const RenderList& list) {
         bool shadowsOn = false;
         glm::mat4 lightViewProj(1.0f);
         float texelWorld = 0.0f;
-        if (wantShadows && m.shadowSize >= 0 && m.ensureShadowMap(light.shadowResolution) &&
-            m.fitShadow(cam, aspect, cam.view, light, lightViewProj, texelWorld)) {
-            shadowsOn = true;
-            const auto lightPlanes = frustumPlanes(lightViewProj);
-            glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
-            glViewport(0, 0, m.shadowSize, m.shadowSize);
-            glDisable(GL_SCISSOR_TEST);
-            glClear(GL_DEPTH_BUFFER_BIT);
-            glDisable(GL_CULL_FACE);  // open meshes (planes, quads) cast from both sides
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(1.5f, 3.0f);
-            glUseProgram(m.depthProgram);
-            glUniformMatrix4fv(m.depthViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
-            for (const Prepared& p : m.prepared) {
-                if (!p.item->castShadows || (p.material && p.material->transparent)) continue;
-                if (!boxVisible(lightPlanes, p.bounds)) continue;
-                glUniformMatrix4fv(m.depthModel, 1, GL_FALSE, glm::value_ptr(p.model));
-                glBindVertexArray(p.mesh->vao);
-                glDrawElements(GL_TRIANGLES, p.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
-                ++stats.shadowDrawCalls;
-            }
-            glDisable(GL_POLYGON_OFFSET_FILL);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        }
+        if (wantShadows && m.shadowSize >= 0 && m.ensureShadowMap(light.shadowResolution))
+            shadowsOn = m.shadowPass(cam, aspect, light, lightViewProj, texelWorld, stats);
 
         // CameraView pass.
         glViewport(x0, y0, x1 - x0, y1 - y0);
@@ -824,32 +1035,43 @@ FrameStats Renderer::render(const RenderList& list) {
         glCullFace(GL_BACK);
         glFrontFace(GL_CCW);
 
-        glUseProgram(m.sceneProgram);
-        const SceneUniforms& u = m.u;
-        glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniform3fv(u.cameraPos, 1, glm::value_ptr(camPos));
-        glUniform3fv(u.toLight, 1, glm::value_ptr(toLight));
-        glUniform3fv(u.lightColor, 1, glm::value_ptr(lightColor));
         const glm::vec3 ambient = toLinear(list.ambient);
-        glUniform3fv(u.ambient, 1, glm::value_ptr(ambient));
         const float shadowFar = std::min(cam.farPlane, light.shadowDistance);
-        if (shadowsOn) {
-            const glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) *
-                                   glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
-            const glm::mat4 shadowMatrix = bias * lightViewProj;
-            glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
-            glUniform4f(u.shadowParams, texelWorld, std::clamp(light.shadowStrength, 0.0f, 1.0f),
-                        shadowFar * 0.85f, shadowFar);
-        }
+        const glm::mat4 bias =
+            glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+        const glm::mat4 shadowMatrix = bias * lightViewProj;
         const Fog& fog = list.fog;
         const int fogMode = !fog.enabled                       ? 0
                             : fog.mode == FogMode::Linear      ? 1
                             : fog.mode == FogMode::Exponential ? 2
                                                                : 3;
-        glUniform1i(u.fogMode, fogMode);
-        glUniform3f(u.fogParams, fog.start, fog.end, std::max(fog.density, 0.0f));
         const glm::vec3 fogColor = toLinear(fog.color);
-        glUniform3fv(u.fogColor, 1, glm::value_ptr(fogColor));
+        // Each program this camera draws with gets the camera's uniforms once.
+        const uint64_t pass = ++m.cameraPasses;
+        const SceneProgram* current = nullptr;
+        auto use = [&](SceneProgram& prog) -> const SceneUniforms& {
+            const SceneUniforms& u = prog.u;
+            if (current != &prog) {
+                glUseProgram(prog.program);
+                current = &prog;
+            }
+            if (prog.camera == pass) return u;
+            prog.camera = pass;
+            glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+            glUniform3fv(u.cameraPos, 1, glm::value_ptr(camPos));
+            glUniform3fv(u.toLight, 1, glm::value_ptr(toLight));
+            glUniform3fv(u.lightColor, 1, glm::value_ptr(lightColor));
+            glUniform3fv(u.ambient, 1, glm::value_ptr(ambient));
+            if (shadowsOn) {
+                glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+                glUniform4f(u.shadowParams, texelWorld, std::clamp(light.shadowStrength, 0.0f, 1.0f),
+                            shadowFar * 0.85f, shadowFar);
+            }
+            glUniform1i(u.fogMode, fogMode);
+            glUniform3f(u.fogParams, fog.start, fog.end, std::max(fog.density, 0.0f));
+            glUniform3fv(u.fogColor, 1, glm::value_ptr(fogColor));
+            return u;
+        };
 
         glActiveTexture(GL_TEXTURE3);
         glBindTexture(GL_TEXTURE_2D, m.shadowTexture);
@@ -897,6 +1119,7 @@ FrameStats Renderer::render(const RenderList& list) {
             if (shadowsOn) flags |= kShadows;
             const GLuint mainTex = m.textureFor(mat.mainTexture);
             bindUnit(0, mainTex ? mainTex : m.whiteTexture);
+            if (mainTex) flags |= kTextured;
             if (GLuint t = m.textureFor(mat.texture("_BlendTex1"))) {
                 bindUnit(1, t);
                 flags |= kBlend1;
@@ -905,6 +1128,7 @@ FrameStats Renderer::render(const RenderList& list) {
                 bindUnit(2, t);
                 flags |= kBlend2;
             }
+            const SceneUniforms& u = use(m.programFor(flags, fogMode));
             const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(p.model)));
             glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(p.model));
             glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));

@@ -136,6 +136,7 @@ struct FrameStats {
     int cameras = 0;
     int drawCalls = 0;
     int shadowDrawCalls = 0;
+    int shadowMapsKept = 0;  // cameras that used the last frame's shadow map as it was
     int64_t triangles = 0;
     int culled = 0;   // outside a camera's view
     int skipped = 0;  // dead or invalid mesh ids
@@ -169,6 +170,15 @@ class Renderer {
     // mipmapped texture (textures without mipmaps, such as UI atlases, stay sharp).
     void setTextureLimit(int limit);
     int textureLimit() const;
+
+    // The path for a rasteriser that runs on the CPU (on by itself when the window's renderer is
+    // one): one bilinear shadow compare per pixel instead of four; a shadow map drawn over a
+    // somewhat wider box and kept from frame to frame until the view leaves that box, the light
+    // turns, or a caster in it moves (by half a shadow texel or more), changes shape, comes or
+    // goes; and the same shading with cheaper arithmetic. The quality level's shadow distance and
+    // resolution hold either way. False (and `error`) when the driver cannot build its shader.
+    bool setSoftwarePath(bool on, std::string& error);
+    bool softwarePath() const;
 
     // Draws every camera of the list into the window's back buffer. A list without cameras
     // draws (and clears) nothing.

@@ -8,7 +8,7 @@
 
 #include <dlfcn.h>
 
-#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <string>
 
@@ -109,6 +109,46 @@ void pinGlDriverLibraries() {
 }
 }  // namespace
 
+bool isSoftwareRenderer(std::string_view glRenderer) {
+    std::string r(glRenderer);
+    std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (r.find(cpu) != std::string::npos) return true;
+    return false;
+}
+
+namespace {
+// A window and its GL 3.3 core context with `samples` per pixel, or none when the driver offers no
+// multisampling. False (and `error`) when neither can be had.
+bool openWindow(SDL_Window*& window, SDL_GLContext& context, const WindowConfig& config, Uint32 flags,
+                int samples, std::string& error) {
+    const int sampleChoices[2] = {samples, 0};
+    for (int n : sampleChoices) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, n > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, n > 0 ? n : 0);
+        window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  std::max(config.size.x, 1), std::max(config.size.y, 1), flags);
+        if (window) context = SDL_GL_CreateContext(window);
+        if (context) return true;
+        error = std::string("cannot create a window with an OpenGL 3.3 core context: ") + SDL_GetError();
+        if (window) SDL_DestroyWindow(window);
+        window = nullptr;
+        if (n == 0) break;
+    }
+    return false;
+}
+}  // namespace
+
 std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& error) {
     auto impl = std::make_unique<Impl>();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -120,35 +160,28 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& 
     // Pads are a bonus: a machine without the subsystem still plays with keys and touch.
     impl->ownsPads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 
+    // Asked for multisampling, the window stays hidden until its renderer is known.
+    const bool probe = config.msaaSamples > 0;
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    flags |= config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-
-    // Try with multisampling first; some drivers (and EGL surfaces) offer none.
-    const int sampleChoices[2] = {config.msaaSamples, 0};
-    for (int samples : sampleChoices) {
-        SDL_GL_ResetAttributes();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
-        impl->window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        std::max(config.size.x, 1), std::max(config.size.y, 1), flags);
-        if (impl->window) impl->context = SDL_GL_CreateContext(impl->window);
-        if (impl->context) break;
-        error = std::string("cannot create a window with an OpenGL 3.3 core context: ") + SDL_GetError();
-        if (impl->window) SDL_DestroyWindow(impl->window);
+    flags |= config.hidden || probe ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    if (!openWindow(impl->window, impl->context, config, flags, config.msaaSamples, error)) return nullptr;
+    auto glString = [](GLenum name) {
+        const auto* s = reinterpret_cast<const char*>(glGetString(name));
+        return std::string(s ? s : "");
+    };
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    if (samples > 0 && isSoftwareRenderer(glString(GL_RENDERER))) {
+        // Every sample costs a software rasteriser its full price: a plain window instead.
+        SDL_GL_DeleteContext(impl->context);
+        impl->context = nullptr;
+        SDL_DestroyWindow(impl->window);
         impl->window = nullptr;
-        if (samples == 0) break;
+        if (!openWindow(impl->window, impl->context, config, flags, 0, error)) return nullptr;
+        glGetIntegerv(GL_SAMPLES, &samples);
     }
-    if (!impl->context) return nullptr;
+    if (probe && !config.hidden) SDL_ShowWindow(impl->window);
     pinGlDriverLibraries();
     if (epoxy_gl_version() < 33) {
         error = "the OpenGL context is older than 3.3";
@@ -158,13 +191,16 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& 
 
     std::unique_ptr<Window> w(new Window());
     w->impl_ = std::move(impl);
+    w->samples_ = samples;
     w->driver_ = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    w->renderer_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    w->version_ = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    w->renderer_ = glString(GL_RENDERER);
+    w->version_ = glString(GL_VERSION);
     SDL_StopTextInput();
     w->setVsync(config.vsync);
-    render::log(render::LogLevel::Info,
-                "window: " + w->driver_ + ", " + w->renderer_ + ", GL " + w->version_);
+    render::log(
+        render::LogLevel::Info,
+        "window: " + w->driver_ + ", " + w->renderer_ + ", GL " + w->version_ +
+            (samples > 0 ? ", " + std::to_string(samples) + "x multisampling" : ", no multisampling"));
     return w;
 }
 

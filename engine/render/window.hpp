@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -101,13 +102,24 @@ struct WindowConfig {
     bool resizable = true;
     bool vsync = true;
     bool hidden = false;
-    int msaaSamples = 4;  // 0 disables; falls back to none when unavailable
+    // 0 disables; falls back to none when unavailable. A software rasteriser gets none: it pays for
+    // every sample on the CPU (see create()).
+    int msaaSamples = 4;
 };
+
+// True for the GL_RENDERER strings of rasterisers that run on the CPU (Mesa's llvmpipe, softpipe and
+// swrast), where every pixel and sample is paid for by the processor.
+bool isSoftwareRenderer(std::string_view glRenderer);
 
 class Window {
   public:
     // Opens the window and makes its GL context current. Returns null and fills `error`
     // when SDL, the window or a GL 3.3 core context cannot be had.
+    //
+    // Multisampling belongs to the window's pixel format, chosen before the context exists, and
+    // which renderer the context gets is only known once it does. So a window that asks for it
+    // is first opened hidden; when its renderer turns out to be a software one, that window goes
+    // and a plain one takes its place before anything is shown or drawn.
     static std::unique_ptr<Window> create(const WindowConfig& config, std::string& error);
     ~Window();
     Window(const Window&) = delete;
@@ -127,6 +139,10 @@ class Window {
     void swap();
     void makeCurrent();
 
+    // Samples per pixel the window got (0: no multisampling).
+    int msaaSamples() const { return samples_; }
+    bool softwareRenderer() const { return isSoftwareRenderer(renderer_); }
+
     const std::string& videoDriver() const { return driver_; }
     const std::string& glRenderer() const { return renderer_; }
     const std::string& glVersion() const { return version_; }
@@ -137,6 +153,7 @@ class Window {
     std::unique_ptr<Impl> impl_;
     bool vsync_ = false;
     bool textInput_ = false;
+    int samples_ = 0;
     std::string driver_, renderer_, version_;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -133,25 +134,182 @@ TEST_F(RenderTest, ShadowsDarkenTheGroundUnderACasterOnlyWhereItReceives) {
     } cases[] = {{"shadows on", true, true, true},
                  {"shadows off", false, true, false},
                  {"ground does not receive", true, false, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    // Both shadow paths: four taps, and the software rasteriser's one tap and kept map.
+    for (bool software : {false, true}) {
+        std::string error;
+        ASSERT_TRUE(renderer->setSoftwarePath(software, error)) << error;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (software ? ", software path" : ""));
+            RenderList list;
+            list.cameras.push_back(cam);
+            list.light.direction = lightDir;
+            list.light.shadows = c.shadows;
+            list.light.shadowStrength = 1.0f;
+            DrawItem g{floor, &ground, glm::mat4(1.0f)};
+            g.receiveShadows = c.groundReceives;
+            list.items = {g, {box, nullptr, at3(0, 1.5f, 0)}};
+            renderer->render(list);
+            const RgbaImage img = renderer->readPixels();
+            const float shade = luminance(at(img, static_cast<int>(under.x), static_cast<int>(under.y)));
+            const float lit = luminance(at(img, static_cast<int>(open.x), static_cast<int>(open.y)));
+            if (c.expectDark)
+                EXPECT_LT(shade, lit * 0.7f);
+            else
+                EXPECT_NEAR(shade, lit, lit * 0.1f);
+        }
+    }
+}
+
+// The software path's own programs and cheaper arithmetic draw the same picture as the full
+// shader, to within a colour step, for every kind of material and fog.
+TEST_F(RenderTest, TheSoftwarePathDrawsWhatTheFullShaderDraws) {
+    const MeshId box = renderer->uploadMesh(mesh::box({1, 1, 1}));
+    const MeshId floor = renderer->uploadMesh(mesh::plane({12, 12}));
+    RgbaImage checks(8, 8, {240, 230, 200, 255});
+    for (int y = 0; y < 8; ++y)
+        for (int x = (y % 2); x < 8; x += 2) checks.set(x, y, {40, 90, 160, 255});
+    RgbaImage stripe(8, 8, {0, 0, 0, 0});
+    for (int x = 0; x < 8; ++x) stripe.set(x, 3, {250, 40, 40, 200});
+    const TextureId checkTex = renderer->createTexture(checks);
+    const TextureId stripeTex = renderer->createTexture(stripe);
+    Material flat, smooth, textured, blended, unlit;
+    flat.color = {0.9f, 0.5f, 0.2f, 1};
+    smooth.color = {0.3f, 0.7f, 0.4f, 1};
+    smooth.shading = Shading::Smooth;
+    textured.mainTexture = checkTex;
+    blended = textured;
+    blended.setTexture("_BlendTex1", stripeTex);
+    unlit = unlitColor({0.2f, 0.3f, 0.9f, 1});
+    RenderList list;
+    CameraView cam;
+    cam.view = glm::lookAt(glm::vec3(0, 4, 7), glm::vec3(0, 0.5f, 0), glm::vec3(0, 1, 0));
+    list.cameras.push_back(cam);
+    list.light.shadows = false;
+    list.items = {{floor, &textured, glm::mat4(1.0f)},
+                  {box, &flat, at3(-2.5f, 0.5f, 0)},
+                  {box, &smooth, glm::rotate(at3(-1, 0.5f, 1), 0.6f, glm::vec3(0, 1, 0))},
+                  {box, &blended, at3(0.5f, 0.5f, -1)},
+                  {box, &unlit, at3(2.2f, 0.5f, 0.5f)}};
+    const Fog fogs[] = {{false, FogMode::Linear, {0.7f, 0.8f, 0.9f}, 2, 10, 0},
+                        {true, FogMode::Linear, {0.7f, 0.8f, 0.9f}, 4, 14, 0},
+                        {true, FogMode::ExponentialSquared, {0.7f, 0.8f, 0.9f}, 0, 0, 0.08f}};
+    for (const Fog& fog : fogs) {
+        SCOPED_TRACE("fog mode " + std::to_string(fog.enabled ? static_cast<int>(fog.mode) + 1 : 0));
+        list.fog = fog;
+        RgbaImage pictures[2];
+        for (bool software : {false, true}) {
+            std::string error;
+            ASSERT_TRUE(renderer->setSoftwarePath(software, error)) << error;
+            renderer->render(list);
+            pictures[software] = renderer->readPixels();
+        }
+        int worst = 0, differing = 0;
+        for (size_t i = 0; i < pictures[0].pixels.size(); ++i) {
+            const int d = std::abs(pictures[0].pixels[i] - pictures[1].pixels[i]);
+            worst = std::max(worst, d);
+            differing += d > 0;
+        }
+        EXPECT_LE(worst, 2);
+        EXPECT_LT(differing, static_cast<int>(pictures[0].pixels.size()) / 20);
+    }
+}
+
+// The software path draws its shadow map once and keeps it while nothing it shows changes.
+TEST_F(RenderTest, TheSoftwarePathKeepsItsShadowMapUntilSomethingInItChanges) {
+    const MeshId floor = renderer->uploadMesh(mesh::plane({20, 20}));
+    const MeshId box = renderer->uploadMesh(mesh::box({1.2f, 1.2f, 1.2f}));
+    Material ground;
+    ground.color = {0.85f, 0.85f, 0.85f, 1};
+    CameraView cam;
+    cam.view = glm::lookAt(glm::vec3(0, 8, 6), glm::vec3(0), glm::vec3(0, 1, 0));
+    const glm::vec3 lightDir{0.2f, -1.0f, 0.1f};
+    auto scene = [&] {
         RenderList list;
         list.cameras.push_back(cam);
         list.light.direction = lightDir;
-        list.light.shadows = c.shadows;
         list.light.shadowStrength = 1.0f;
-        DrawItem g{floor, &ground, glm::mat4(1.0f)};
-        g.receiveShadows = c.groundReceives;
-        list.items = {g, {box, nullptr, at3(0, 1.5f, 0)}};
-        renderer->render(list);
-        const RgbaImage img = renderer->readPixels();
-        const float shade = luminance(at(img, static_cast<int>(under.x), static_cast<int>(under.y)));
-        const float lit = luminance(at(img, static_cast<int>(open.x), static_cast<int>(open.y)));
-        if (c.expectDark)
-            EXPECT_LT(shade, lit * 0.7f);
-        else
-            EXPECT_NEAR(shade, lit, lit * 0.1f);
+        list.items = {{floor, &ground, glm::mat4(1.0f)},
+                      {box, nullptr, at3(0, 1.5f, 0)},
+                      {box, nullptr, at3(400, 1.5f, 0)}};  // far outside the light's box
+        return list;
+    };
+    std::string error;
+    ASSERT_TRUE(renderer->setSoftwarePath(true, error)) << error;
+    FrameStats first = renderer->render(scene());
+    EXPECT_GT(first.shadowDrawCalls, 0);
+    EXPECT_EQ(first.shadowMapsKept, 0);
+    const RgbaImage drawn = renderer->readPixels();
+    const FrameStats again = renderer->render(scene());
+    EXPECT_EQ(again.shadowDrawCalls, 0);
+    EXPECT_EQ(again.shadowMapsKept, 1);
+    EXPECT_EQ(renderer->readPixels().pixels, drawn.pixels) << "the kept map shows the same shadow";
+
+    struct Case {
+        const char* name;
+        std::function<void(RenderList&)> change;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"nothing changes", [](RenderList&) {}, true},
+        {"the caster trembles by a hair", [](RenderList& l) { l.items[1].model = at3(1e-5f, 1.5f, 0); },
+         true},
+        {"something far away moves", [](RenderList& l) { l.items[2].model = at3(420, 1.5f, 0); }, true},
+        {"the camera shifts a little",
+         [](RenderList& l) {
+             l.cameras[0].view = glm::translate(l.cameras[0].view, {0.05f, 0, 0});
+         },
+         true},
+        {"the caster moves", [](RenderList& l) { l.items[1].model = at3(0.5f, 1.5f, 0); }, false},
+        {"the caster turns",
+         [](RenderList& l) { l.items[1].model = glm::rotate(at3(0, 1.5f, 0), 0.4f, glm::vec3(0, 1, 0)); },
+         false},
+        {"the caster goes", [](RenderList& l) { l.items.erase(l.items.begin() + 1); }, false},
+        {"the caster stops casting", [](RenderList& l) { l.items[1].castShadows = false; }, false},
+        {"the light turns",
+         [](RenderList& l) {
+             l.light.direction = {0.3f, -1.0f, 0.1f};
+         },
+         false},
+        {"the map's resolution changes", [](RenderList& l) { l.light.shadowResolution = 1024; }, false},
+        {"the camera goes elsewhere",
+         [](RenderList& l) {
+             l.cameras[0].view = glm::translate(l.cameras[0].view, {30, 0, 0});
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(renderer->setSoftwarePath(true, error));  // forgets the kept map
+        renderer->render(scene());
+        RenderList changed = scene();
+        c.change(changed);
+        const FrameStats s = renderer->render(changed);
+        EXPECT_EQ(s.shadowMapsKept, c.kept ? 1 : 0);
+        EXPECT_EQ(s.shadowDrawCalls > 0, !c.kept);
     }
+
+    // A caster whose mesh is uploaded again has a new shape.
+    ASSERT_TRUE(renderer->setSoftwarePath(true, error));
+    renderer->render(scene());
+    ASSERT_TRUE(renderer->updateMesh(box, mesh::box({2, 0.2f, 2})));
+    EXPECT_EQ(renderer->render(scene()).shadowMapsKept, 0);
+
+    // The moved caster's shadow moved with it.
+    const glm::vec2 oldSpot = project(cam, glm::vec3(0, 1.5f, 0) + lightDir * 1.5f);
+    const glm::vec2 newSpot = project(cam, glm::vec3(4, 1.5f, 0) + lightDir * 1.5f);
+    RenderList moved = scene();
+    moved.items[1].model = at3(4, 1.5f, 0);
+    renderer->render(moved);
+    const RgbaImage img = renderer->readPixels();
+    EXPECT_GT(luminance(at(img, static_cast<int>(oldSpot.x), static_cast<int>(oldSpot.y))),
+              luminance(at(img, static_cast<int>(newSpot.x), static_cast<int>(newSpot.y))) * 1.4f);
+
+    // The full path draws its map every frame.
+    ASSERT_TRUE(renderer->setSoftwarePath(false, error));
+    renderer->render(scene());
+    const FrameStats full = renderer->render(scene());
+    EXPECT_GT(full.shadowDrawCalls, 0);
+    EXPECT_EQ(full.shadowMapsKept, 0);
 }
 
 TEST_F(RenderTest, FogTurnsDistantObjectsIntoTheFogColour) {

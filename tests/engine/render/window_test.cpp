@@ -116,5 +116,40 @@ TEST_F(WindowTest, ReportsItsContextAndSize) {
     EXPECT_EQ(window->size(), glm::ivec2(400, 300));
 }
 
+TEST(SoftwareRenderer, TheRasterisersThatRunOnTheProcessorAreKnownByName) {
+    struct Case {
+        const char* renderer;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Mesa DRI swrast", true},
+        {"Software Rasterizer", true},
+        {"LLVMPIPE", true},
+        {"Mesa DRI Example GPU (0x1234)", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isSoftwareRenderer(c.renderer), c.software) << c.renderer;
+}
+
+// Asked for multisampling, a window on a software rasteriser gets none (the window is made
+// again before it is shown), and still draws.
+TEST(SoftwareRenderer, AWindowOnOneGetsNoMultisampling) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    WindowConfig config;
+    config.size = {64, 48};
+    config.msaaSamples = 4;
+    config.vsync = false;
+    std::string error;
+    std::unique_ptr<Window> w = Window::create(config, error);
+    if (!w) HC_NO_GL("no GL context on the offscreen video driver: " + error);
+    if (!w->softwareRenderer()) GTEST_SKIP() << "not a software rasteriser: " << w->glRenderer();
+    EXPECT_EQ(w->msaaSamples(), 0);
+    EXPECT_EQ(w->drawableSize(), glm::ivec2(64, 48));
+    std::unique_ptr<Renderer> r = Renderer::create(*w, error);
+    ASSERT_TRUE(r) << error;
+    EXPECT_TRUE(r->softwarePath());
+}
+
 }  // namespace
 }  // namespace hc::test
