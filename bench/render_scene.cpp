@@ -1,11 +1,14 @@
-// Frames per second of the showcase scene at 1280x720, drawn the way the game draws it: the
-// scene file loaded through the content library, a whole engine frame (behaviours, UI
-// layout, the render system building its list from the scene, the 3D pass with shadows and
-// fog, the UI pass), then glFinish and the buffer swap. Without a display it runs on SDL's
-// offscreen driver and Mesa's llvmpipe.
+// Frames per second of whole scenes at 1280x720, drawn the way the game draws them: the scene
+// file loaded through the content library, a whole engine frame (behaviours, UI layout, the
+// render system building its list from the scene, the 3D pass with shadows and fog, the UI
+// pass), then glFinish and the buffer swap. Without a display it runs on SDL's offscreen
+// driver and Mesa's llvmpipe, with the window the game itself would open (its multisampling
+// and shadow path included, so a software rasteriser gets the game's software choices).
 //
 // "Time" is wall time per frame; "CPU" the main thread's; the _process variant also counts
-// the rasteriser's worker threads.
+// the rasteriser's worker threads. The first house is drawn at each quality level (argument),
+// the cat sitting still, and at the default level with the cat running, where the sun's shadow
+// map follows a moving caster.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,6 +17,9 @@
 #include <string>
 
 #include "app/setup.hpp"
+#include "engine/core/input.hpp"
+#include "engine/core/log.hpp"
+#include "engine/render/render_components.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/ui_renderer.hpp"
@@ -29,9 +35,11 @@ struct Game {
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<UiRenderer> ui;
     std::unique_ptr<app::GameSession> session;
+    std::string scene;
     std::string error;
 
     bool open() {
+        log::setEcho(log::Level::Error);
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         WindowConfig config;  // the game's own settings, multisampling included
         config.size = {1280, 720};
@@ -52,10 +60,18 @@ struct Game {
             window->swap();
         });
         e.subsystem<UiSystem>()->setScreenSize({1280, 720});
-        if (!e.loadSceneNow("showcase")) {
+        return true;
+    }
+    // Loads `name` unless it is the scene on screen.
+    bool show(const std::string& name) {
+        if (scene == name) return true;
+        Engine& e = session->engine();
+        if (!e.loadSceneNow(name)) {
             error = e.lastLoadError();
+            scene.clear();
             return false;
         }
+        scene = name;
         return true;
     }
     ~Game() {
@@ -73,27 +89,64 @@ Game& game() {
     return g;
 }
 
-void BM_ShowcaseScene(benchmark::State& state) {
+void drawFrames(benchmark::State& state, const std::string& scene, int quality, bool running) {
     Game& g = game();
-    if (!g.session || !g.ui) {
-        state.SkipWithError(("cannot draw the showcase: " + g.error).c_str());
+    if (!g.session || !g.ui || !g.show(scene)) {
+        state.SkipWithError(("cannot draw " + scene + ": " + g.error).c_str());
         return;
     }
     Engine& e = g.session->engine();
-    for (int i = 0; i < 3; ++i) e.frame(1.0f / 60.0f);  // uploads, glyphs, shader variants
-    for (auto _ : state) e.frame(1.0f / 60.0f);
+    QualitySettings::setLevel(quality);
+    Input::reset();
+    if (running) Input::injectKey(Key::W, true);
+    for (int i = 0; i < 5; ++i) e.frame(1.0f / 60.0f);  // uploads, glyphs, shader variants
+    int shadowPasses = 0;
+    for (auto _ : state) {
+        e.frame(1.0f / 60.0f);
+        shadowPasses += e.subsystem<RenderSystem>()->lastStats().shadowDrawCalls > 0;
+    }
+    Input::reset();
     const FrameStats& s = e.subsystem<RenderSystem>()->lastStats();
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["drawCalls"] = s.drawCalls;
     state.counters["triangles"] = static_cast<double>(s.triangles);
-    state.SetLabel(g.window->glRenderer());
+    // Share of frames that drew the shadow map again.
+    state.counters["shadowRedraws"] =
+        static_cast<double>(shadowPasses) / static_cast<double>(state.iterations());
+    state.SetLabel(g.window->glRenderer() + (g.window->msaaSamples() > 0 ? ", msaa" : ", no msaa"));
+}
+
+void BM_ShowcaseScene(benchmark::State& state) {
+    drawFrames(state, "showcase", 3, false);
+}
+
+void BM_FirstHouse(benchmark::State& state) {
+    drawFrames(state, "dum1", static_cast<int>(state.range(0)), false);
+}
+
+void BM_FirstHouseCatRunning(benchmark::State& state) {
+    drawFrames(state, "dum1", 3, true);
 }
 
 BENCHMARK(BM_ShowcaseScene)->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowcaseScene)
     ->Name("BM_ShowcaseScene_process")
     ->Iterations(300)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstHouse)
+    ->ArgName("quality")
+    ->DenseRange(0, 5)
+    ->Iterations(120)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstHouseCatRunning)->Iterations(120)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstHouse)
+    ->Name("BM_FirstHouse_process")
+    ->Arg(3)
+    ->Iterations(120)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
