@@ -185,12 +185,16 @@ bool GameObject::isChildOf(const GameObject* ancestor) const {
 void GameObject::markTransformDirty() {
     localVersion_ = g_transformClock.fetch_add(1) + 1;
     worldDirty_ = true;
+    versionDirty_ = true;
     for (auto* c : children_) c->markWorldDirty();
 }
 
+// Both flags are cleared only together with the ancestors' (see localToWorld and
+// transformVersion), so an object whose flags are both set has a subtree that is all dirty.
 void GameObject::markWorldDirty() {
-    if (worldDirty_) return;  // its subtree is already dirty
+    if (worldDirty_ && versionDirty_) return;
     worldDirty_ = true;
+    versionDirty_ = true;
     for (auto* c : children_) c->markWorldDirty();
 }
 
@@ -207,9 +211,11 @@ void GameObject::noteStructureChange() {
 }
 
 uint64_t GameObject::transformVersion() const {
-    uint64_t v = 0;
-    for (const GameObject* g = this; g; g = g->parent_) v = std::max(v, g->localVersion_);
-    return v;
+    if (versionDirty_) {
+        worldVersion_ = parent_ ? std::max(localVersion_, parent_->transformVersion()) : localVersion_;
+        versionDirty_ = false;
+    }
+    return worldVersion_;
 }
 
 void GameObject::setLocalPosition(const Vec3& p) {

@@ -261,6 +261,9 @@ class GameObject : public Object {
     mutable Mat4 world_{1.0f};
     mutable bool worldDirty_ = true;
     uint64_t localVersion_ = 1;
+    // The largest local version on the way to the root, remade when versionDirty_.
+    mutable uint64_t worldVersion_ = 1;
+    mutable bool versionDirty_ = true;
 };
 
 // ---- templates ----

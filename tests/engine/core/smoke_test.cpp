@@ -58,3 +58,32 @@ TEST(CoreSmoke, SubsystemsAreFoundByTypeAndAMissIsNotKept) {
     EXPECT_EQ(e.subsystem<Pictures>(), &fancy);
 }
 }  // namespace
+
+// The version an object reports moves with a write to it or to any ancestor, never with one
+// below it, whichever of its pose and its version was read last.
+TEST(CoreSmoke, TransformVersionFollowsAncestorsWhateverWasReadBefore) {
+    Engine e;
+    GameObject* a = e.createObject("a");
+    GameObject* b = e.createObject("b", a);
+    GameObject* c = e.createObject("c", b);
+    uint64_t seen = c->transformVersion();  // versions read, poses not
+    a->setLocalPosition({1, 0, 0});
+    EXPECT_GT(c->transformVersion(), seen);
+    EXPECT_EQ(c->transformVersion(), a->transformVersion());
+    EXPECT_FLOAT_EQ(c->position().x, 1.0f);  // poses read, versions clean too
+    seen = c->transformVersion();
+    b->setLocalPosition({0, 2, 0});
+    (void)c->position();  // the pose read first this time
+    EXPECT_GT(c->transformVersion(), seen);
+    const uint64_t above = b->transformVersion();
+    c->setLocalPosition({0, 0, 3});
+    EXPECT_EQ(b->transformVersion(), above) << "a write below does not move the parent";
+    EXPECT_GT(c->transformVersion(), above);
+    seen = c->transformVersion();
+    c->setParent(nullptr);
+    EXPECT_GT(c->transformVersion(), seen);
+    seen = c->transformVersion();
+    a->setLocalPosition({5, 0, 0});
+    EXPECT_EQ(c->transformVersion(), seen) << "no longer below a";
+    EXPECT_FLOAT_EQ(c->position().y, 2.0f);
+}
