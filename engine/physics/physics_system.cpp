@@ -23,10 +23,11 @@ uint64_t packId(const Object* o) {
     return (static_cast<uint64_t>(id.index) << 32) | id.gen;
 }
 
-template <class T>
-T* unpack(uint64_t v) {
+// Every shape's user id is packed from its Collider (a controller's from the controller), and a
+// live slot of that generation still holds that object, so no cast needs checking.
+Collider* unpackCollider(uint64_t v) {
     HandleTable::Id id{static_cast<uint32_t>(v >> 32), static_cast<uint32_t>(v & 0xffffffffu)};
-    return dynamic_cast<T*>(HandleTable::lookup(id));
+    return static_cast<Collider*>(HandleTable::lookup(id));
 }
 
 physics::Pose poseOf(const GameObject* g) {
@@ -323,7 +324,7 @@ class PhysicsSystem : public Subsystem {
     }
 
     void dispatch(const physics::ContactEvent& ev) {
-        Ref<Collider> ca(unpack<Collider>(ev.shapeUserA)), cb(unpack<Collider>(ev.shapeUserB));
+        Ref<Collider> ca(unpackCollider(ev.shapeUserA)), cb(unpackCollider(ev.shapeUserB));
         // Colliders that are gone or switched off take no part, leaves included.
         if (!ca || !cb || !ca->isActiveAndEnabled() || !cb->isActiveAndEnabled()) return;
         using K = physics::EventKind;
@@ -454,7 +455,7 @@ class PhysicsSystem : public Subsystem {
                                                  world.controllerHits(b->id).end());
         Ref<CharacterController> self(cc);
         for (auto& h : hits) {
-            Collider* other = unpack<Collider>(h.shapeUserId);
+            Collider* other = unpackCollider(h.shapeUserId);
             if (!other || !self) continue;
             ControllerHit ch;
             ch.controller = cc;
@@ -481,7 +482,7 @@ class PhysicsSystem : public Subsystem {
         r.point = h->point;
         r.normal = h->normal;
         r.distance = h->distance;
-        r.collider = unpack<Collider>(h->shapeUserId);
+        r.collider = unpackCollider(h->shapeUserId);
         r.gameObject = r.collider ? r.collider->gameObject() : nullptr;
         return r;
     }
@@ -740,7 +741,7 @@ namespace {
 void skipTree(physics::QueryFilter& f, const GameObject* root) {
     if (!root) return;
     f.skipShape = [root](std::uint64_t shapeUser) {
-        const Collider* c = unpack<Collider>(shapeUser);
+        const Collider* c = unpackCollider(shapeUser);
         for (const GameObject* g = c ? c->gameObject() : nullptr; g; g = g->parent())
             if (g == root) return true;
         return false;
