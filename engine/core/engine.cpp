@@ -323,25 +323,6 @@ GameObject* Engine::instantiate(GameObject* original, GameObject* parent) {
     return root;
 }
 
-void Engine::forEachObject(const std::function<void(GameObject*)>& f, bool includeInactive) const {
-    // One stack for the whole walk; the roots are copied since `f` may create objects.
-    std::vector<GameObject*> roots, stack;
-    for (const Scene* s : {active_.get(), persistent_.get()}) {
-        roots.assign(s->roots.begin(), s->roots.end());
-        for (GameObject* r : roots) {
-            stack.push_back(r);
-            while (!stack.empty()) {
-                GameObject* g = stack.back();
-                stack.pop_back();
-                if (g->destroying_) continue;
-                if (!includeInactive && !g->activeSelf_) continue;
-                f(g);
-                for (auto it = g->children_.rbegin(); it != g->children_.rend(); ++it) stack.push_back(*it);
-            }
-        }
-    }
-}
-
 GameObject* Engine::find(std::string_view nameOrPath) const {
     if (nameOrPath.empty()) return nullptr;
     if (nameOrPath.find('/') != std::string_view::npos) {

@@ -122,7 +122,10 @@ class Engine {
     T* findObjectOfType(bool includeInactive = false) const;
     template <class T>
     std::vector<T*> findObjectsOfType(bool includeInactive = false) const;
-    void forEachObject(const std::function<void(GameObject*)>& f, bool includeInactive = true) const;
+    // Every object, parents before children (inactive ones and their subtrees left out
+    // unless asked for); `f` may create objects, which the walk may or may not meet.
+    template <class F>
+    void forEachObject(F&& f, bool includeInactive = true) const;
 
     // ---- scenes ----
     Scene& activeScene() { return *active_; }
@@ -315,6 +318,27 @@ class Time {
     static void setTimeScale(float s);
     static uint64_t frameCount();
 };
+
+template <class F>
+void Engine::forEachObject(F&& f, bool includeInactive) const {
+    // One stack for the whole walk; the roots are copied since `f` may create objects.
+    std::vector<GameObject*> roots, stack;
+    for (const Scene* s : {active_.get(), persistent_.get()}) {
+        roots.assign(s->roots.begin(), s->roots.end());
+        for (GameObject* r : roots) {
+            stack.push_back(r);
+            while (!stack.empty()) {
+                GameObject* g = stack.back();
+                stack.pop_back();
+                if (g->isDestroying()) continue;
+                if (!includeInactive && !g->activeSelf()) continue;
+                f(g);
+                const auto& kids = g->children();
+                for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
+            }
+        }
+    }
+}
 
 template <class T>
 T* Engine::findObjectOfType(bool includeInactive) const {
