@@ -1,7 +1,9 @@
 #include "game/gameplay/cameras.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/input.hpp"
 #include "engine/physics/physics_components.hpp"
@@ -52,6 +54,33 @@ float clearance(const Vec3& from, const Vec3& dir, float length, float radius, c
     if (Physics::spherecast(from, from + dir * length, radius, &hit, q)) return std::max(0.0f, hit.distance);
     return length;
 }
+
+// The casts of one camera pass: nothing moves between them, so a direction asked twice (the
+// straight-back look is both the first probe and, unobstructed, the final one) is cast once.
+class ClearanceCasts {
+  public:
+    ClearanceCasts(const Vec3& from, float length, const GameObject* cat)
+        : from_(from), length_(length), cat_(cat) {}
+    float operator()(const Vec3& dir, float radius) {
+        for (size_t i = 0; i < count_; ++i)
+            if (done_[i].radius == radius && std::memcmp(&done_[i].dir, &dir, sizeof dir) == 0)
+                return done_[i].result;
+        const float r = clearance(from_, dir, length_, radius, cat_);
+        if (count_ < done_.size()) done_[count_++] = {dir, radius, r};
+        return r;
+    }
+
+  private:
+    struct Cast {
+        Vec3 dir;
+        float radius, result;
+    };
+    Vec3 from_;
+    float length_;
+    const GameObject* cat_;
+    std::array<Cast, 12> done_{};  // a pass casts at most 11
+    size_t count_ = 0;
+};
 
 float catSpeed(const GameObject* target) {
     const GameObject* root = target->parent() ? target->parent() : target;
@@ -130,7 +159,8 @@ void ThirdPersonCamera2::lateUpdate() {
         // Backed against something: rise over it, dip under it (a shelf) or swing along it
         // (a wall), whichever opens the view most for the least turn; the choice holds until
         // another is clearly better, so the camera does not hunt.
-        const float flat = clearance(pivot, directionOf(yaw_, pitch_), length_, collisionRadius, cat);
+        ClearanceCasts cast(pivot, length_, cat);
+        const float flat = cast(directionOf(yaw_, pitch_), collisionRadius);
         struct Option {
             float yaw, pitch;
         };
@@ -142,7 +172,7 @@ void ThirdPersonCamera2::lateUpdate() {
             float best = -1e9f;
             for (const Option& o : options) {
                 const float p = std::min(pitch_ + o.pitch, 80.0f);
-                float score = clearance(pivot, directionOf(yaw_ + o.yaw, p), length_, collisionRadius, cat) -
+                float score = cast(directionOf(yaw_ + o.yaw, p), collisionRadius) -
                               0.004f * (std::fabs(o.yaw) + std::fabs(o.pitch));
                 if (o.yaw == liftChoiceYaw_ && o.pitch == liftChoicePitch_) score += 0.15f;
                 if (score > best) {
@@ -159,8 +189,8 @@ void ThirdPersonCamera2::lateUpdate() {
         lift_ += (chosen.pitch - lift_) * ease;
         swing_ += (chosen.yaw - swing_) * ease;
         const Vec3 dir = directionOf(yaw_ + swing_, pitch_ + lift_);
-        allowed = clearance(pivot, dir, length_, collisionRadius, cat);
-        const float soft = clearance(pivot, dir, length_, collisionRadius * kSoftRadiusScale, cat);
+        allowed = cast(dir, collisionRadius);
+        const float soft = cast(dir, collisionRadius * kSoftRadiusScale);
         // The fat cast only warns: in a tight spot it would touch everything.
         const float want = std::min(length_, std::max(soft, 0.6f * allowed));
         if (!placed_)
