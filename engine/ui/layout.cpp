@@ -105,6 +105,7 @@ UiLayout layoutCanvases(std::vector<Canvas*> roots, Vec2 screen) {
         uc.canvas = c;
         uc.scale = canvasScale(*c, screen);
         uc.first = static_cast<int>(out.elements.size());
+        uc.sortOrder = c->sortOrder;
         UiElement e;
         e.object = c->gameObject();
         e.rect = {0, 0, screen.x, screen.y};
@@ -117,6 +118,26 @@ UiLayout layoutCanvases(std::vector<Canvas*> roots, Vec2 screen) {
         out.canvases.back().end = static_cast<int>(out.elements.size());
     }
     return out;
+}
+
+bool relayoutInPlace(UiLayout& layout, Vec2 screen) {
+    for (const UiCanvas& uc : layout.canvases)
+        if (uc.canvas->sortOrder != uc.sortOrder) return false;
+    layout.screen = screen;
+    for (UiCanvas& uc : layout.canvases) {
+        uc.scale = canvasScale(*uc.canvas, screen);
+        UiElement& root = layout.elements[static_cast<size_t>(uc.first)];
+        root.rect = {0, 0, screen.x, screen.y};
+        root.unit = Vec2{uc.scale};
+        // Parents come before their children, so each parent is already done.
+        for (int i = uc.first + 1; i < uc.end; ++i) {
+            UiElement& e = layout.elements[static_cast<size_t>(i)];
+            const UiElement& parent = layout.elements[static_cast<size_t>(e.parent)];
+            e.rect = layoutRect(e.object->getComponent<RectTransform>(), *e.object, parent.rect, parent.unit,
+                                e.unit);
+        }
+    }
+    return true;
 }
 
 }  // namespace hc

@@ -39,6 +39,7 @@ struct UiCanvas {
     Canvas* canvas = nullptr;
     float scale = 1.0f;
     int first = 0, end = 0;  // its elements, [first, end)
+    int sortOrder = 0;       // the canvas's as it was laid out
 };
 
 struct UiLayout {
@@ -63,6 +64,11 @@ UiLayout layoutUi(const Engine& engine, Vec2 screen);
 // The same in two halves: the active canvases in scene order, and their layout.
 std::vector<Canvas*> rootCanvases(const Engine& engine);
 UiLayout layoutCanvases(std::vector<Canvas*> roots, Vec2 screen);
+// Lays `layout` out again in place, for the same elements: right while nothing was made,
+// destroyed, moved in the hierarchy, switched or re-sorted since it was made (the caller
+// knows; see GameObject::structureVersion). Returns false, leaving it as it was, when a
+// canvas's sort order has changed, as the drawing order would then differ.
+bool relayoutInPlace(UiLayout& layout, Vec2 screen);
 
 // The rect of one element inside its parent's rect, `parentUnit` pixels per canvas unit.
 // Sets `unit` to the pixels per canvas unit inside the element.

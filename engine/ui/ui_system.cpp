@@ -27,7 +27,10 @@ const UiLayout& UiSystem::layOut() const {
         canvases_ = rootCanvases(engine_);
         canvasesVersion_ = v;
     }
-    layout_ = layoutCanvases(canvases_, screen_);
+    // The same elements as last time while the structure holds still: only their rects are
+    // worked out again (offsets, sizes and scales are plain fields, written freely).
+    if (v != layoutStructure_ || !relayoutInPlace(layout_, screen_))
+        layout_ = layoutCanvases(canvases_, screen_);
     layoutStructure_ = v;
     stale_ = false;
     return layout_;
@@ -120,6 +123,7 @@ void UiSystem::endFrame() {
 void UiSystem::sceneUnloaded() {
     canvases_.clear();
     canvasesVersion_ = 0;
+    layoutStructure_ = 0;
     stale_ = false;
     layout_ = UiLayout{};
     layout_.screen = screen_;

@@ -1,6 +1,7 @@
 // UI toolkit: layout, hit routing, widget events, shortcuts, joystick areas and the draw list.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -307,6 +308,80 @@ TEST_F(UiToolkitTest, TheLayoutAfterAFrameShowsWhatTheFrameChanged) {
     EXPECT_EQ(ui->layout().indexOf(gone), -1);
     EXPECT_EQ(ui->hitTest(kC).element, nullptr);
     EXPECT_EQ(ui->hitTest({840, 360}).element, moved);
+}
+
+// Frames that change only fields (sizes, anchors, offsets, scales, the canvas's resolution and
+// sort order, the screen) lay out exactly as a fresh layout of the same scene would.
+TEST_F(UiToolkitTest, AKeptLayoutFollowsEveryFieldAsAFreshOneWould) {
+    GameObject* panel = element("Panel", nullptr, {400, 300}, {20, 10});
+    GameObject* corner = element("Corner", panel, {40, 40}, {5, 5}, {1, 1}, {1, 1});
+    GameObject* fill = e.createObject("Fill", panel);
+    fill->addComponent<RectTransform>()->stretch = true;
+    GameObject* overlayObj = e.createObject("Overlay");
+    Canvas* overlay = overlayObj->addComponent<Canvas>();
+    overlay->sortOrder = 1;
+    element("Badge", overlayObj, {60, 20});
+    auto same = [&](const char* after) {
+        const UiLayout& kept = ui->layout();
+        const UiLayout fresh = layoutUi(e, ui->screenSize());
+        ASSERT_EQ(kept.elements.size(), fresh.elements.size()) << after;
+        for (size_t i = 0; i < fresh.elements.size(); ++i) {
+            const UiElement &k = kept.elements[i], &f = fresh.elements[i];
+            EXPECT_EQ(k.object, f.object) << after << ": element " << i;
+            EXPECT_EQ(k.rect, f.rect) << after << ": " << f.object->name();
+            EXPECT_EQ(k.unit, f.unit) << after << ": " << f.object->name();
+            EXPECT_EQ(k.parent, f.parent) << after;
+        }
+        ASSERT_EQ(kept.canvases.size(), fresh.canvases.size()) << after;
+        for (size_t i = 0; i < fresh.canvases.size(); ++i) {
+            EXPECT_EQ(kept.canvases[i].canvas, fresh.canvases[i].canvas) << after;
+            EXPECT_EQ(kept.canvases[i].scale, fresh.canvases[i].scale) << after;
+        }
+    };
+    step();
+    const UiRect cornerBefore = ui->layout().find(corner)->rect;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"the parent resized",
+         [&] {
+             panel->getComponent<RectTransform>()->size = {500, 200};
+         }},
+        {"the parent anchored elsewhere",
+         [&] {
+             panel->getComponent<RectTransform>()->anchor = {0, 1};
+         }},
+        {"the parent moved and scaled",
+         [&] {
+             panel->setLocalPosition({-30, 40, 0});
+             panel->setLocalScale({1.5f, 0.5f, 1});
+         }},
+        {"the stretch inset",
+         [&] {
+             fill->getComponent<RectTransform>()->size = {8, 4};
+         }},
+        {"the pivot",
+         [&] {
+             corner->getComponent<RectTransform>()->pivot = {0, 0};
+         }},
+        {"the reference resolution",
+         [&] {
+             canvas->referenceResolution = {640, 360};
+         }},
+        {"the screen",
+         [&] {
+             ui->setScreenSize({2340, 1080});
+         }},
+        {"the sort order swapped", [&] { overlay->sortOrder = -1; }},
+    };
+    for (const auto& c : changes) {
+        c.change();
+        step();
+        same(c.what);
+    }
+    EXPECT_NE(ui->layout().find(corner)->rect, cornerBefore);
+    EXPECT_EQ(ui->layout().canvases.front().canvas, overlay) << "the overlay now draws first";
 }
 
 // ---------------- hit routing ----------------
