@@ -175,6 +175,70 @@ Json paw(const std::string& name, float x, float y, float s, const std::string& 
 
 constexpr float kTileW = 150, kTileH = 112;
 
+// A yard's picture on its free-play tile, of lawn, fence, sky and toys.
+Json yardPicture(bool front) {
+    Json c = Json::array();
+    c.push_back(node("Sky", 0, 30, Json::array({rectT(300, 110), image("#bfe0f5")})));
+    c.push_back(node("Lawn", 0, -45, Json::array({rectT(300, 60), image("#7cc45a")})));
+    if (front) {
+        c.push_back(node("House", 0, 35, Json::array({rectT(150, 100), image("#e9d3b4")})));
+        c.push_back(node("Roof", 0, 88, Json::array({rectT(176, 16), image("#6f5a8f")})));
+        c.push_back(node("Door", 0, 4, Json::array({rectT(34, 56), image("#b5523b")})));
+        c.push_back(node("WindowL", -46, 44, Json::array({rectT(34, 30), image("#a8d4f0")})));
+        c.push_back(node("WindowR", 46, 44, Json::array({rectT(34, 30), image("#a8d4f0")})));
+        c.push_back(node("Path", 0, -45, Json::array({rectT(40, 60), image("#d8c9ad")})));
+        for (int i = 0; i < 3; ++i)
+            c.push_back(node("Balloon" + std::to_string(i), 105 + 14.0f * i, 10 - 8.0f * (i % 2),
+                             Json::array({rectT(22, 28), image(i == 1 ? "#f6c33b" : "#e84b4b", "Circle")})));
+    } else {
+        for (int i = 0; i < 9; ++i)
+            c.push_back(node("Picket" + std::to_string(i), -140 + 35.0f * i, -8,
+                             Json::array({rectT(10, 34), image("#fffaf0")})));
+        c.push_back(node("Trunk", -95, 20, Json::array({rectT(14, 60), image("#7a5236")})));
+        c.push_back(node("Crown", -95, 58, Json::array({rectT(70, 62), image("#5aa33a", "Circle")})));
+        c.push_back(node("Trampoline", 50, -40, Json::array({rectT(120, 30), image("#4b8de8", "Circle")})));
+        c.push_back(node("Bed", 50, -38, Json::array({rectT(96, 20), image("#2c3140", "Circle")})));
+    }
+    c.push_back(
+        node("Ball", front ? -70.0f : 110.0f, -50, Json::array({rectT(30, 30), image("#e84b4b", "Circle")})));
+    return node("Picture", 0, 30, Json::array({rectT(300, 170)}), std::move(c));
+}
+
+// The free-play page over the level window: the two yards, the second unlocked by a reward
+// video. The page asks for an interstitial each time it opens.
+Json freePlayPage(Builder& b, const std::string& path) {
+    const std::string cardPath = path + "/Card";
+    Json c = Json::array();
+    c.push_back(b.text(cardPath, "Title", "freePlay", 0, 220, 800, 60, 40, kInk));
+    c.push_back(b.text(cardPath, "Hint", "freePlayHint", 0, 170, 800, 40, 24, kInk, 4, false));
+    Json yards = Json::array();
+    const char* names[2] = {"按钮_沙盒后院", "按钮_沙盒前院"};
+    const char* texts[2] = {"backYard", "frontYard"};
+    for (int i = 0; i < 2; ++i) {
+        const std::string tile = cardPath + "/Yards/" + names[i];
+        yards.push_back(
+            node(names[i], i == 0 ? -190.0f : 190.0f, 0,
+                 Json::array({rectT(340, 260), image("#ffffff", "ui_panel", true), button(Json::array())}),
+                 Json::array(
+                     {yardPicture(i == 1), b.text(tile, "Caption", texts[i], 0, -90, 320, 50, 30, kInk)})));
+    }
+    c.push_back(node("Yards", 0, 10,
+                     Json::array({rectT(760, 260), Json{{"type", "ShowJlVideo"},
+                                                        {"unClockNum", 1},
+                                                        {"VideoImg", refTo(cardPath + "/VideoBadge")}}}),
+                     std::move(yards)));
+    // The badge a locked yard wears: a video to watch first.
+    c.push_back(node(
+        "VideoBadge", 0, 0, Json::array({rectT(96, 96), image(kRose, "Circle")}),
+        Json::array({node("Icon", 0, 0, Json::array({rectT(56, 56), image(kCream, "ui_video")}))}), false));
+    c.push_back(b.pill(cardPath, "Back", "back", Json::array({call("Close", path, "MenuPage")}), 0, -225, 300,
+                       72, kGrey, 28, true, "ui_back"));
+    Json page = card("FreePlay", 900, 560, std::move(c), false);
+    page["components"].push_back(Json{{"type", "MenuPage"}});
+    page["components"].push_back(Json{{"type", "ShowAD"}, {"isEnableShow", true}});
+    return page;
+}
+
 }  // namespace
 
 Json expandMenuUi(const Json& entry, std::string& error) {
@@ -518,11 +582,16 @@ Json expandMenuUi(const Json& entry, std::string& error) {
     Json levelCard = Json::array();
     levelCard.push_back(b.text(ui + "/LevelWindow/Card", "Title", "levels", 0, 238, 800, 60, 40, kInk));
     levelCard.push_back(node("Pages", 0, 20, Json::array({rectT(900, 400)}), std::move(pages)));
-    levelCard.push_back(b.pill(ui + "/LevelWindow/Card", "Back", "back", calls({"back"}), -220, -235, 300, 72,
+    levelCard.push_back(b.pill(ui + "/LevelWindow/Card", "Back", "back", calls({"back"}), -305, -235, 270, 72,
                                kGrey, 28, true, "ui_back"));
-    levelCard.push_back(b.pill(ui + "/LevelWindow/Card", "Next", "moreLevels", calls({"nextLevels"}), 220,
-                               -235, 300, 72, kTeal, 26, true, "ui_next"));
+    levelCard.push_back(b.pill(ui + "/LevelWindow/Card", "Next", "moreLevels", calls({"nextLevels"}), 305,
+                               -235, 270, 72, kTeal, 26, true, "ui_next"));
+    const std::string freePlayPath = ui + "/LevelWindow/FreePlay";
+    levelCard.push_back(b.pill(ui + "/LevelWindow/Card", "FreePlay", "freePlay",
+                               Json::array({call("Open", freePlayPath, "MenuPage")}), 0, -235, 270, 72, kRose,
+                               26));
     Json levelWindow = card("LevelWindow", 960, 620, std::move(levelCard), false);
+    levelWindow["children"].push_back(freePlayPage(b, freePlayPath));
 
     // exit dialog
     Json exitCard = Json::array();

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "engine/core/input_limits.hpp"
-#include "engine/scene/bound_ops.hpp"
 #include "engine/core/log.hpp"
+#include "engine/scene/bound_ops.hpp"
 
 namespace hc {
 
@@ -526,8 +526,8 @@ class SceneParser : public FieldReader {
                 bool found = false;
                 for (const ComponentSpec& o : n.components) found = found || o.type->hasOp(b.op);
                 if (!found) {
-                    error = c.where + ": " + b.source + " calls \"" + excerpt(b.op) + "\", which no component of \"" +
-                            excerpt(nodePath(n), 80) + "\" has";
+                    error = c.where + ": " + b.source + " calls \"" + excerpt(b.op) +
+                            "\", which no component of \"" + excerpt(nodePath(n), 80) + "\" has";
                     return;
                 }
             }
@@ -653,12 +653,25 @@ std::vector<std::string> ContentLibrary::readBuildList(std::string& error) const
     return out;
 }
 
+// Letters of any script (well-formed UTF-8 past ASCII), digits, '_', '-', ' ', '.' and '/'
+// between folders; nothing that climbs out of the scene folder.
 static bool safeName(const std::string& n) {
     if (n.empty() || n.size() > 200) return false;
-    for (char c : n)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ' ' || c == '/' ||
-              c == '.'))
-            return false;
+    for (size_t i = 0; i < n.size(); ++i) {
+        const auto c = static_cast<unsigned char>(n[i]);
+        if (c >= 0x80) {
+            const size_t more = c >= 0xC2 && c <= 0xDF   ? 1
+                                : c >= 0xE0 && c <= 0xEF ? 2
+                                : c >= 0xF0 && c <= 0xF4 ? 3
+                                                         : 0;
+            if (more == 0) return false;
+            for (size_t k = 1; k <= more; ++k)
+                if (i + k >= n.size() || (static_cast<unsigned char>(n[i + k]) & 0xC0) != 0x80) return false;
+            i += more;
+            continue;
+        }
+        if (!(std::isalnum(c) || c == '_' || c == '-' || c == ' ' || c == '/' || c == '.')) return false;
+    }
     return n.find("..") == std::string::npos && n.front() != '/';
 }
 

@@ -53,7 +53,23 @@ constexpr LevelDef kLevels[] = {
     {"Vanoce_level", K::Christmas, 0, 0, "dum1", "chrismas", false, true, "music/christmas"},
 };
 
+// The two yards of the free-play page, both with the garden's rides and toys.
+constexpr FreePlayDef kFreePlay[] = {
+    {"场景_沙盒_后院", K::Garden},
+    {"场景_沙盒", K::Garden},
+};
+
 }  // namespace
+
+std::span<const FreePlayDef> freePlayScenes() {
+    return kFreePlay;
+}
+
+const FreePlayDef* freePlayDef(std::string_view scene) {
+    for (const FreePlayDef& f : kFreePlay)
+        if (f.scene == scene) return &f;
+    return nullptr;
+}
 
 const KindConstants& kindConstants(SceneKind kind) {
     for (const KindConstants& k : kKinds)
@@ -76,8 +92,9 @@ const LevelDef& firstLevel() {
 }
 
 SceneKind sceneKindOf(std::string_view scene) {
-    const LevelDef* l = levelDef(scene);
-    return l ? l->kind : SceneKind::House;
+    if (const LevelDef* l = levelDef(scene)) return l->kind;
+    if (const FreePlayDef* f = freePlayDef(scene)) return f->kind;
+    return SceneKind::House;
 }
 
 std::optional<std::string_view> nextSceneOf(std::string_view scene) {

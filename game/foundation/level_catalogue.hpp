@@ -46,7 +46,17 @@ const LevelDef* levelDef(std::string_view scene);
 // The level that unlocks the next one whatever its stars: the first of the catalogue.
 const LevelDef& firstLevel();
 
-// The kind of a scene; every scene that is not a level counts as a house.
+// Scenes the player plays in that are not levels: free roam, with no quest board, no end panel
+// and no result. Their kind gives them the rules of the levels they look like.
+struct FreePlayDef {
+    std::string_view scene;
+    SceneKind kind;
+};
+std::span<const FreePlayDef> freePlayScenes();
+// Null for every other scene.
+const FreePlayDef* freePlayDef(std::string_view scene);
+
+// The kind of a scene; a free-play scene has its own, any other scene counts as a house.
 SceneKind sceneKindOf(std::string_view scene);
 inline bool sceneIs(std::string_view scene, SceneKind kind) {
     return sceneKindOf(scene) == kind;

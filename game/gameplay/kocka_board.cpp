@@ -125,8 +125,8 @@ void K::start() {
         if (tex) r->mat().setTexture("_MainTex", *tex);
     }
 
-    // 12. quest board
-    if (typhry == 1) buildBoard();
+    // 12. quest board; free play has none
+    if (typhry == 1 && !freePlayDef(scene)) buildBoard();
 
     // 13.
     if (GameObject* ui = UIRoot.get()) ui->setParent(nullptr);

@@ -35,6 +35,8 @@ bool holdsResult(int stored) {
 // ---- end check (frame step 8) ----
 
 void K::endCheck() {
+    // Free play goes on until the player leaves it.
+    if (freePlayDef(gameObject()->engine().activeScene().name)) return;
     bool over;
     if (zahrada)
         over = ballDone && popDone && trampolineDone && rideDone && ballPoolDone && foodDone;

@@ -27,7 +27,7 @@ const fs::path kContent = HC_SOURCE_DIR "/content";
 // scene to content/build.json and its run to tests/levels/levels_test.cpp.
 const std::set<std::string> kNotBuiltYet = {};
 
-// Scenes of the build that are not levels.
+// Scenes of the build that are not levels, besides the free-play yards of the catalogue.
 const std::set<std::string> kNotLevels = {"launch", "consent", "menu", "showcase", "Policy"};
 
 Json readJson(const fs::path& p) {
@@ -89,8 +89,15 @@ TEST(LevelCatalogue, MatchesTheBuildListBothWays) {
         EXPECT_NE(std::find(klipy->begin(), klipy->end(), std::string(l.music)), klipy->end()) << scene;
     }
     EXPECT_EQ(notBuilt, kNotBuiltYet);
+    // The free-play yards are played but are no levels: in the build with their files, no row.
+    for (const FreePlayDef& f : freePlayScenes()) {
+        const std::string scene(f.scene);
+        EXPECT_TRUE(build.contains(scene)) << scene;
+        EXPECT_TRUE(fs::exists(kContent / "scenes" / (scene + ".json"))) << scene;
+        EXPECT_EQ(levelDef(scene), nullptr) << scene << " is a level and a free-play yard";
+    }
     for (const std::string& scene : build)
-        if (!kNotLevels.contains(scene)) {
+        if (!kNotLevels.contains(scene) && !freePlayDef(scene)) {
             const LevelDef* l = levelDef(scene);
             ASSERT_NE(l, nullptr) << scene << " is in the build without a catalogue row";
             EXPECT_TRUE(l->built) << scene;

@@ -517,6 +517,77 @@ TEST_F(MenuPanel, SignInOnThreeDaysPaysDaysOneToThreeAndOnlyOnceADay) {
     EXPECT_EQ(profileInt(profileDump(), "Coin"), 30);
 }
 
+// The free-play page over the level window: opening it asks for an interstitial; the back yard
+// is open from the start and the front yard waits behind a reward video. A video watched to its
+// end unlocks it for good and takes the player there; closed early, nothing changes.
+TEST_F(MenuPanel, TheFreePlayPageUnlocksTheFrontYardForGoodWithAWatchedVideo) {
+    const std::string page = "MenuUI/LevelWindow/FreePlay";
+    const std::string yards = page + "/Card/Yards/";
+    const std::string front = "按钮_沙盒前院", back = "按钮_沙盒后院";
+    const std::string badge = yards + front + "/VideoBadge(Clone)";
+    const fs::path config = dir / "host.json", noVideo = dir / "no_video.json";
+    std::ofstream(config) << R"({"rewardVideo": {"seconds": 1.5}})";
+    std::ofstream(noVideo) << R"({"rewardVideo": {"available": false}})";
+    auto open = [&](const std::string& then, const fs::path& host) {
+        const fs::path replay = dir / "free.txt", dumpFile = dir / "dump.json";
+        std::ofstream(replay)
+            << "wait 0.5\nclick " << kAllow
+            << "\nwait 0.1\nclick AdMore/签到/Card/Close\nclick MenuUI/Slot5/Play\nwait 0.3\n"
+            << "click MenuUI/LevelWindow/Card/FreePlay\nwait 0.2\n"
+            << then;
+        RunResult r = housecat(
+            {"--headless", "--scene", "menu", "--seed", "7", "--host-config", host.string(), "--replay",
+             replay.string(), "--profile", profile.string(), "--dump", dumpFile.string()},
+            dir);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return Json::parse(readFile(dumpFile), nullptr, false);
+    };
+    auto calls = [](const Json& d, const std::string& method) {
+        int n = 0;
+        for (auto& c : d["hostCalls"]) n += c["method"] == method ? 1 : 0;
+        return n;
+    };
+
+    // The page as it opens: one interstitial asked for, the front yard grey with its badge.
+    Json d = open("", config);
+    ASSERT_TRUE(d.is_object());
+    EXPECT_EQ((*object(d, page))["active"], true);
+    EXPECT_EQ(calls(d, "ShowAD_YS"), 1) << d["hostCalls"].dump();
+    ASSERT_NE(object(d, badge), nullptr);
+    EXPECT_EQ(object(d, yards + back + "/VideoBadge(Clone)"), nullptr);
+    EXPECT_NE((*fields(d, yards + front, "Image"))["color"], (*fields(d, yards + back, "Image"))["color"])
+        << "the locked yard is greyed";
+    EXPECT_EQ(profileInt(profileDump(), back), 1) << "the first yard is open for good";
+    EXPECT_EQ(profileInt(profileDump(), front), 0);
+
+    // With no video to show, nothing is paid: the page stays, the yard stays locked.
+    d = open("click " + yards + front + "\nwait 2\n", noVideo);
+    ASSERT_TRUE(d.is_object());
+    EXPECT_EQ(d["scene"], "menu");
+    EXPECT_EQ(calls(d, "ShowAD_JL"), 1);
+    EXPECT_EQ(profileInt(profileDump(), front), 0);
+
+    // Watched to the end: unlocked and on to the front yard, a free-roam scene with no board.
+    d = open("click " + yards + front + "\nwait 2.5\n", config);
+    ASSERT_TRUE(d.is_object());
+    EXPECT_EQ(d["scene"], "场景_沙盒");
+    EXPECT_EQ(profileInt(profileDump(), front), 1);
+    EXPECT_EQ((*object(d, "HUD/Board"))["active"], false);
+    EXPECT_EQ((*object(d, "HUD/PauseButton"))["active"], true);
+
+    // Next time the yard has no badge and opens without a video.
+    d = open("click " + yards + front + "\nwait 0.5\n", config);
+    ASSERT_TRUE(d.is_object());
+    EXPECT_EQ(d["scene"], "场景_沙盒");
+    EXPECT_EQ(calls(d, "ShowAD_JL"), 0);
+
+    // The back yard was open all along.
+    d = open("click " + yards + back + "\nwait 0.5\n", config);
+    ASSERT_TRUE(d.is_object());
+    EXPECT_EQ(d["scene"], "场景_沙盒_后院");
+    EXPECT_EQ(calls(d, "ShowAD_JL"), 0);
+}
+
 TEST_F(MenuPanel, AWheelSpinWithAFixedSeedPaysItsSector) {
     const std::string script =
         "wait 0.5\nclick MenuUI/DataWindow/Card/Allow\nwait 0.1\nclick AdMore/签到/Card/Close\nclick "

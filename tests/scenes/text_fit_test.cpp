@@ -15,6 +15,7 @@
 #include "game/gameplay/cat_feel.hpp"
 #include "game/gameplay/level_tables.hpp"
 #include "game/gameplay/quest_tables.hpp"
+#include "game/menu/menu_page.hpp"
 #include "game/publisher/launch_screens.hpp"
 #include "tests/game/menu/menu_fixture.hpp"
 #include "tests/scenes/text_fit.hpp"
@@ -107,6 +108,15 @@ TEST(TextFit, EveryMenuTextFitsItsBoxInEveryLanguage) {
             checkAllScreens(s.e(), lang + " " + st.what, {"NotEnough", "主页"});
             for (const std::string& op : st.close) act(op);
         }
+        // The free-play page, over the level window; the locked yard wears its video badge.
+        act("play");
+        auto* freePlay = s.find("MenuUI/LevelWindow/FreePlay")->getComponent<game::MenuPage>();
+        freePlay->Open();
+        s.frames(2);
+        ASSERT_TRUE(s.active("MenuUI/LevelWindow/FreePlay/Card/Yards")) << lang;
+        checkAllScreens(s.e(), lang + " free play page", {"NotEnough", "主页"});
+        freePlay->Close();
+        act("back");
         // The loading bar comes over whatever is showing.
         s.find("MenuUI/Loading")->setActive(true);
         checkAllScreens(s.e(), lang + " loading", {"Loading"});

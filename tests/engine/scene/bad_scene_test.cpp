@@ -187,11 +187,18 @@ TEST(BadSceneFiles, MissingOrUnsafeFileNames) {
     std::string err;
     EXPECT_EQ(lib.prepareScene("nosuch", err), nullptr);
     EXPECT_NE(err.find("scenes/nosuch.json: cannot open file"), std::string::npos) << err;
-    for (const char* name : {"../build", "/etc/passwd", "", "a\\b", "x..y"}) {
+    // Cut or stray UTF-8 bytes too: a lead byte without its continuation, a lone continuation,
+    // an overlong form.
+    for (const char* name :
+         {"../build", "/etc/passwd", "", "a\\b", "x..y", "\xe5\x9c", "a\x80" "b", "\xc0\xafx", "\xe5\x9c/x"}) {
         err.clear();
         EXPECT_EQ(lib.prepareScene(name, err), nullptr) << name;
         EXPECT_NE(err.find("bad scene name"), std::string::npos) << name << ": " << err;
     }
+    // Names in other scripts are names like any other: the file is looked for.
+    err.clear();
+    EXPECT_EQ(lib.prepareScene("场景_沙盒", err), nullptr);
+    EXPECT_NE(err.find("scenes/场景_沙盒.json: cannot open file"), std::string::npos) << err;
 }
 
 TEST(BadSceneFiles, ABadFileInTheBuildKeepsTheCurrentScene) {

@@ -210,6 +210,24 @@ TEST(EndCheck, AGardenIsNotEndedByTheHouseQuests) {
     EXPECT_FALSE(l.cat->konec);
 }
 
+// The free-play yards play by the garden's rules but never end and build no board.
+TEST(EndCheck, AFreePlayYardNeverEndsAndHasNoBoard) {
+    for (const FreePlayDef& f : freePlayScenes()) {
+        SCOPED_TRACE(std::string(f.scene));
+        EXPECT_EQ(sceneKindOf(f.scene), SceneKind::Garden);
+        EndLevel l(std::string(f.scene));
+        l.frames(1);
+        EXPECT_TRUE(l.cat->zahrada);
+        for (auto& q : l.cat->questy) EXPECT_FALSE(q && q->activeSelf()) << "no quest line is shown";
+        l.cat->ballDone = l.cat->popDone = l.cat->trampolineDone = l.cat->rideDone = l.cat->ballPoolDone =
+            true;
+        l.cat->foodDone = true;
+        l.finishHouse();
+        l.frames(2);
+        EXPECT_FALSE(l.cat->konec);
+    }
+}
+
 // ---- reward doubling ----
 
 TEST(DoubleSkore, PaysTheScoreTwiceInTotalOnceAndOnlyAfterTheEnd) {
