@@ -400,8 +400,8 @@ Json expandLevelSkeleton(const Json& e, std::string& error) {
         error = why;
         return Json::array();
     };
-    static const char* kKeys[] = {"expand", "cat",     "yaw",    "spawns", "style", "sky",     "lawn",
-                                  "fog",    "ambient", "camera", "sun",    "trees", "fallOut", "comment"};
+    static const char* kKeys[] = {"expand",  "cat",    "yaw", "spawns", "style",   "sky",   "lawn",   "fog",
+                                  "ambient", "camera", "sun", "trees",  "fallOut", "board", "comment"};
     for (auto& [k, v] : e.items()) {
         bool known = false;
         for (auto* kk : kKeys) known = known || k == kk;
@@ -498,7 +498,10 @@ Json expandLevelSkeleton(const Json& e, std::string& error) {
                                                   "music/fairground", "music/market", "music/christmas"}},
                                                 {"audio", {{"ref", "Music"}}}}})}});
     out.push_back({{"name", "People"}, {"components", Json::array({{{"type", "CachePlayerTagsOnAwake"}}})}});
-    out.push_back({{"prefab", "level_hud"}});
+    if (e.contains("board") && !e["board"].is_boolean()) return fail("\"board\" must be true or false");
+    Json hud = {{"prefab", "level_hud"}};
+    if (!e.value("board", true)) hud["overrides"] = Json::array({{{"path", "Board"}, {"active", false}}});
+    out.push_back(hud);
     out.push_back({{"prefab", "level_cat"}, {"position", {cx, cy, cz}}, {"rotation", {0, yaw, 0}}});
 
     Json outside = Json::array();

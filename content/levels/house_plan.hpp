@@ -67,7 +67,8 @@
 //                                     (a colour, or false for none), "ambient"
 //    "fog": [start, end], "sun": [pitch, yaw], "fallOut": metres across the fall-out zone,
 //    "camera": {<ThirdPersonCamera2 fields>},  e.g. distanceAway, distanceUp
-//    "trees": [["tree" | "bush" | any prop mesh, x, z, yaw], ...]}   decoration outside
+//    "trees": [["tree" | "bush" | any prop mesh, x, z, yaw], ...],   decoration outside
+//    "board": false}                  no quest board (a room that is no level)
 //
 // It makes "Main Camera", "Sun", "Look", "Music" (tagged "MusicPlayer"), "People", the
 // level_hud and level_cat prefabs, "Outside" (lawn and trees), "FallOut" and "Spawns".

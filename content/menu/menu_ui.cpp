@@ -278,9 +278,15 @@ Json expandMenuUi(const Json& entry, std::string& error) {
          Json::array(
              {b.pill(slotPath(11), "Wardrobe", "wardrobe", calls({"choose"}), 0, 0, 330, 80, kPlum, 30)}),
          true);
+    // Above the cat house, the how-to-play room (the numbered start: scene "1").
+    Json howTo = b.pill(slotPath(14), "HowToPlay", "howToPlay",
+                        Json::array({call("开始游戏", slotPath(14) + "/HowToPlay", "homeSrc")}), 0, 95, 330,
+                        80, kSky, 28, true, "ui_paw");
+    howTo["components"].push_back(Json{{"type", "homeSrc"}});
     slot(14, -200, 345, 330, 80, {1, 0}, Json::array(),
          Json::array({b.pill(slotPath(14), "Care", "care", calls({"Kocicidum"}), 0, 0, 330, 80, kTeal, 30,
-                             true, "ui_home")}),
+                             true, "ui_home"),
+                      howTo}),
          true);
     // 18: the title; 17: its tagline
     // Title and tagline stay narrow enough to clear the corner buttons on a 4:3 tablet.

@@ -53,10 +53,12 @@ constexpr LevelDef kLevels[] = {
     {"Vanoce_level", K::Christmas, 0, 0, "dum1", "chrismas", false, true, "music/christmas"},
 };
 
-// The two yards of the free-play page, both with the garden's rides and toys.
+// The two yards of the free-play page, both with the garden's rides and toys, and the
+// how-to-play room (the menu's numbered start), which leads back to the menu by its own steps.
 constexpr FreePlayDef kFreePlay[] = {
     {"场景_沙盒_后院", K::Garden},
     {"场景_沙盒", K::Garden},
+    {"1", K::House},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "game/gameplay/cameras.hpp"
 #include "game/gameplay/cat_feel.hpp"
 #include "game/gameplay/control_hints.hpp"
+#include "game/gameplay/how_to_play.hpp"
 #include "game/gameplay/kockaskript.hpp"
 #include "game/gameplay/mouse_flee.hpp"
 #include "game/gameplay/star_fx.hpp"
@@ -17,6 +18,7 @@ void registerGameplayTypes() {
     registerType<kamera>("kamera");
     registerType<KockaFeel>("KockaFeel");
     registerType<ControlHints>("ControlHints");
+    registerType<HowToPlay>("HowToPlay");
     registerType<MyskaUtek>("MyskaUtek");
     registerType<starFxController>("starFxController");
     registerType<typhry>("typhry");

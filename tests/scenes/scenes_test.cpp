@@ -588,6 +588,19 @@ TEST_F(MenuPanel, TheFreePlayPageUnlocksTheFrontYardForGoodWithAWatchedVideo) {
     EXPECT_EQ(calls(d, "ShowAD_JL"), 0);
 }
 
+// The main page's how-to-play button is the numbered start: with no `Level` key it loads "1",
+// the lesson room, whose card asks for the first move and whose HUD has no quest board.
+TEST_F(MenuPanel, HowToPlayLoadsTheNumberedLessonRoom) {
+    Json d = menu("2024-03-01T10:00:00+08:00", "wait 0.5\nclick " + kAllow +
+                                                   "\nwait 0.1\nclick AdMore/签到/Card/Close\n"
+                                                   "click MenuUI/Slot14/HowToPlay\nwait 0.5\n");
+    ASSERT_TRUE(d.is_object());
+    EXPECT_EQ(d["scene"], "1");
+    EXPECT_EQ((*label(d, "Lesson/Card/Progress"))["text"], "1 / 4");
+    EXPECT_EQ((*fields(d, "Lesson/Card", "HowToPlay"))["step"], 0);
+    EXPECT_EQ((*object(d, "HUD/Board"))["active"], false);
+}
+
 TEST_F(MenuPanel, AWheelSpinWithAFixedSeedPaysItsSector) {
     const std::string script =
         "wait 0.5\nclick MenuUI/DataWindow/Card/Allow\nwait 0.1\nclick AdMore/签到/Card/Close\nclick "

@@ -210,14 +210,14 @@ TEST(EndCheck, AGardenIsNotEndedByTheHouseQuests) {
     EXPECT_FALSE(l.cat->konec);
 }
 
-// The free-play yards play by the garden's rules but never end and build no board.
-TEST(EndCheck, AFreePlayYardNeverEndsAndHasNoBoard) {
+// The free-play scenes play by the rules of their kind but never end and build no board.
+TEST(EndCheck, AFreePlaySceneNeverEndsAndHasNoBoard) {
     for (const FreePlayDef& f : freePlayScenes()) {
         SCOPED_TRACE(std::string(f.scene));
-        EXPECT_EQ(sceneKindOf(f.scene), SceneKind::Garden);
+        EXPECT_EQ(sceneKindOf(f.scene), f.kind);
         EndLevel l(std::string(f.scene));
         l.frames(1);
-        EXPECT_TRUE(l.cat->zahrada);
+        EXPECT_EQ(l.cat->zahrada, f.kind == SceneKind::Garden);
         for (auto& q : l.cat->questy) EXPECT_FALSE(q && q->activeSelf()) << "no quest line is shown";
         l.cat->ballDone = l.cat->popDone = l.cat->trampolineDone = l.cat->rideDone = l.cat->ballPoolDone =
             true;
