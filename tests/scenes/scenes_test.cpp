@@ -601,6 +601,15 @@ TEST_F(MenuPanel, HowToPlayLoadsTheNumberedLessonRoom) {
     EXPECT_EQ((*object(d, "HUD/Board"))["active"], false);
 }
 
+// The lesson room can be played through: each step ticks off (the replay checks them) and the
+// room goes back to the menu by itself at the end.
+TEST_F(FirstHouse, TheLessonRoomIsPlayedThroughAndLeadsBackToTheMenu) {
+    setProfile({{"single", 1}, {"language", 10}});
+    Json d = play(kReplays / "lesson_room.txt", "1");
+    ASSERT_TRUE(d.is_object());
+    EXPECT_EQ(d["scene"], "menu");
+}
+
 TEST_F(MenuPanel, AWheelSpinWithAFixedSeedPaysItsSector) {
     const std::string script =
         "wait 0.5\nclick MenuUI/DataWindow/Card/Allow\nwait 0.1\nclick AdMore/签到/Card/Close\nclick "

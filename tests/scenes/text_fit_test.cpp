@@ -13,6 +13,7 @@
 #include "engine/ui/ui_system.hpp"
 #include "game/foundation/profile_keys.hpp"
 #include "game/gameplay/cat_feel.hpp"
+#include "game/gameplay/how_to_play.hpp"
 #include "game/gameplay/level_tables.hpp"
 #include "game/gameplay/quest_tables.hpp"
 #include "game/menu/menu_page.hpp"
@@ -175,6 +176,25 @@ TEST(TextFit, EveryHudTextFitsItsBoxInEveryLanguage) {
         hud->find("EndPanel/Card/NoStars")->setActive(true);
         hud->find("EndPanel/Card/NextStar")->setActive(false);
         checkAllScreens(e, what + " end panel without stars");
+    }
+}
+
+// The lesson room's card with every step's instruction, in every language, over the HUD.
+TEST(TextFit, TheLessonCardFitsInEveryLanguage) {
+    test::MenuScene s("English");
+    ASSERT_TRUE(s.ok);
+    Engine& e = s.e();
+    using Step = game::HowToPlay::Step;
+    for (int lang = 0; lang <= 10; ++lang) {
+        Prefs::setInt(game::keys::kLanguage, lang);
+        ASSERT_TRUE(e.loadSceneNow("1")) << e.lastLoadError();
+        s.frames(2);
+        Label* text = e.find("Lesson/Card/Text")->getComponent<Label>();
+        for (Step st : {Step::Walk, Step::Jump, Step::Scratch, Step::Vase, Step::Done}) {
+            text->text = std::string(game::HowToPlay::textOf(st, lang));
+            checkAllScreens(e, "lesson card, language " + std::to_string(lang) + ", step " +
+                                   std::to_string(static_cast<int>(st)));
+        }
     }
 }
 
