@@ -166,6 +166,8 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& 
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
     flags |= config.hidden || probe ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (!openWindow(impl->window, impl->context, config, flags, config.msaaSamples, error)) return nullptr;
+    // Pinned before a probe window is closed: the driver must not unload with what it keeps.
+    pinGlDriverLibraries();
     auto glString = [](GLenum name) {
         const auto* s = reinterpret_cast<const char*>(glGetString(name));
         return std::string(s ? s : "");
@@ -182,7 +184,6 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string& 
         glGetIntegerv(GL_SAMPLES, &samples);
     }
     if (probe && !config.hidden) SDL_ShowWindow(impl->window);
-    pinGlDriverLibraries();
     if (epoxy_gl_version() < 33) {
         error = "the OpenGL context is older than 3.3";
         return nullptr;
