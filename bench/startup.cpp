@@ -63,8 +63,8 @@ Run runHousecat(const std::vector<std::string>& args, bool windowed) {
     return r;
 }
 
-void firstFrame(benchmark::State& state, const char* scene, bool windowed) {
-    std::vector<std::string> args{"--scene", scene, "--frames", "1", "--seed", "1"};
+// Runs housecat once per iteration and reports the highest peak memory of the runs.
+void timeRuns(benchmark::State& state, std::vector<std::string> args, bool windowed) {
     if (!windowed) args.insert(args.begin(), "--headless");
     long peak = 0;
     for (auto _ : state) {
@@ -78,20 +78,13 @@ void firstFrame(benchmark::State& state, const char* scene, bool windowed) {
     state.counters["peak_mib"] = static_cast<double>(peak) / 1024.0;
 }
 
+void firstFrame(benchmark::State& state, const char* scene, bool windowed) {
+    timeRuns(state, {"--scene", scene, "--frames", "1", "--seed", "1"}, windowed);
+}
+
 // Peak memory of a level played for a while: the music started, the first sounds made.
 void playedFor(benchmark::State& state, const char* scene, bool windowed) {
-    std::vector<std::string> args{"--scene", scene, "--seconds", windowed ? "3" : "10", "--seed", "1"};
-    if (!windowed) args.insert(args.begin(), "--headless");
-    long peak = 0;
-    for (auto _ : state) {
-        Run r = runHousecat(args, windowed);
-        if (!r.ok) {
-            state.SkipWithError("housecat did not run to its end");
-            return;
-        }
-        peak = std::max(peak, r.peakKiB);
-    }
-    state.counters["peak_mib"] = static_cast<double>(peak) / 1024.0;
+    timeRuns(state, {"--scene", scene, "--seconds", windowed ? "3" : "10", "--seed", "1"}, windowed);
 }
 
 BENCHMARK_CAPTURE(firstFrame, headless_consent, "consent", false)->Unit(benchmark::kMillisecond);
