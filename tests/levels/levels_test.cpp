@@ -274,14 +274,14 @@ struct AutoplayRun {
 
 const AutoplayRun kAutoplayRuns[] = {
     {"dum1", true},
-    {"dum1MPZahrada", true},
+    {"dum1MPZahrada", true, 3},
     {"dum2"},
     {"dum3"},
     {"dum4"},
     {"dum5"},
     {"dum6"},
     {"dum7"},
-    {"ZabavniPark"},
+    {"ZabavniPark", false, 3},
     {"kancelare"},
     {"Kancelare Novy"},
     {"market", true},
