@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 """Writes the two office levels and their replays: python3 content/levels/make_offices.py
+[scene] [--scene-only]
 
 Not part of the build. One layout table per office gives both the scene file
 (content/scenes/<name>.json) and the replay that plays it to the end panel
@@ -223,6 +224,42 @@ class Office:
                       {"type": "MeshRenderer", "mesh": "icosphere", "material": {"color": "#f4f1e8"}},
                       {"type": "BoxCollider", "size": [0.9, 0.9, 0.9]}, {"type": "Rigidbody", "mass": 0.05},
                       {"type": "Kickable", "speed": 1.4}]})
+
+    def clutter(self, kind, x, z, yaw=0.0):
+        """A loose thing on the floor (tagged "ObjectZem"): a bump sends it off and pays once.
+        Each kind is its body (collider size, mass, sound) and what it looks like as parts."""
+        self.clutters = getattr(self, "clutters", 0) + 1
+        name = "Knock%s%d" % (kind.capitalize(), self.clutters)
+        sound = {"type": "AudioSource", "clip": "food_knock", "volume": 0.6, "spatial": True}
+        if kind in ("bin", "box", "bottle"):
+            mesh = {"bin": "trash_can", "box": "cardboard_box", "bottle": "water_bottle"}[kind]
+            mass = {"bin": 1.5, "box": 1.2, "bottle": 2.0}[kind]
+            return self.add(prop(mesh, name, x, z, 0.01, yaw, tag="ObjectZem", mass=mass, components=[sound]))
+
+        def part(n, at, size, colour, mesh="box"):
+            return {"name": n, "position": v(*at), "scale": list(size),
+                    "components": [{"type": "MeshRenderer", "mesh": mesh, "material": {"color": colour}}]}
+
+        if kind == "reams":  # a stack of paper reams in their wrappers
+            size, mass = (0.3, 0.24, 0.22), 1.4
+            parts = [part("Ream%d" % k, (0, 0.04 + 0.08 * k, 0), (0.3, 0.075, 0.21), "#f4f1e8") for k in range(3)]
+            parts += [part("Band%d" % k, (0, 0.04 + 0.08 * k, 0), (0.31, 0.03, 0.215), c)
+                      for k, c in enumerate(["#4b8de8", "#e84b4b", "#4b8de8"])]
+        elif kind == "binders":  # ring binders stacked on their sides
+            size, mass = (0.32, 0.2, 0.28), 1.0
+            parts = [part("Binder%d" % k, (0.01 * k, 0.03 + 0.065 * k, 0), (0.32, 0.06, 0.27), c)
+                     for k, c in enumerate(["#3a6fc4", "#d8542c", "#4f9f4a"])]
+            parts += [part("Label%d" % k, (0.162, 0.03 + 0.065 * k, 0), (0.005, 0.03, 0.12), "#fffaf0")
+                      for k in range(3)]
+        else:  # "toner": a carton of printer toner
+            size, mass = (0.4, 0.2, 0.2), 1.2
+            parts = [part("Carton", (0, 0.1, 0), (0.4, 0.2, 0.2), "#2f3440"),
+                     part("Stripe", (0, 0.1, -0.101), (0.3, 0.05, 0.005), "#f6c33b"),
+                     part("Logo", (-0.12, 0.16, -0.101), (0.06, 0.04, 0.005), "#fffaf0")]
+        return self.add({"name": name, "tag": "ObjectZem", "position": v(x, 0.01, z), "rotation": [0, yaw, 0],
+                         "components": [{"type": "BoxCollider", "size": list(size), "center": [0, size[1] / 2, 0]},
+                                        {"type": "Rigidbody", "mass": mass, "angularDrag": 0.4}, sound],
+                         "children": parts})
 
     def warehouse_fire(self, name, x, z, flames):
         fires = []
@@ -454,6 +491,14 @@ def office_level(name, mirror, walls, floor, fog, looks):
     paper = [(2.5, 0.95), (3.6, 0.95), (4.9, 0.95), (8.4, 0.95)]
     for (x, z) in paper:
         o.paper_ball(x, z)
+    # Clutter a cat can send flying, where the replay's route does not pass: stock along the
+    # warehouse's north wall and in front of its racks, a bin in the open office's far corner.
+    for (kind, x, z, yaw) in [("bin", -8.3, -2.2, 0), ("box", -6.8, -2.2, 20), ("reams", -5.2, -2.2, -10),
+                              ("binders", -0.8, -2.3, 15), ("bottle", 1.0, -2.3, 0), ("toner", 2.6, -2.1, 5),
+                              ("box", 7.8, -2.3, -15), ("reams", 8.3, -3.4, 30), ("bottle", -8.5, -3.3, 0),
+                              ("toner", -3.2, -5.4, -8), ("box", 0.0, -5.35, 40), ("binders", 0.2, -3.0, -25),
+                              ("bin", -8.2, 5.5, 0)]:
+        o.clutter(kind, x, z, yaw)
     spots = [o.spider(-7.4, 0.4), o.spider(-1.6, 0.3), o.spider(3.6, 4.3), o.spider(7.2, 0.3),
              o.spider(-4.5, -3.2), o.spider(0.5, -4.0), o.spider(3.5, -3.8), o.spider(-7.6, -3.6)]
     decorate(o)
@@ -612,6 +657,8 @@ def write(office, cat_at, fog, make_route, scene_file, replay_file):
     with open(os.path.join(ROOT, "content", "scenes", scene_file), "w") as f:
         json.dump(scene, f, indent=1)
         f.write("\n")
+    if "--scene-only" in sys.argv:
+        return
     route = make_route()
     with open(os.path.join(ROOT, "tests", "levels", replay_file), "w") as f:
         f.write("# Replay for tests/levels (housecat --headless --scene \"%s\" --replay FILE), written by\n"
@@ -620,7 +667,7 @@ def write(office, cat_at, fog, make_route, scene_file, replay_file):
 
 
 if __name__ == "__main__":
-    which = sys.argv[1:] or ["kancelare", "Kancelare Novy"]
+    which = [a for a in sys.argv[1:] if not a.startswith("--")] or ["kancelare", "Kancelare Novy"]
     if "kancelare" in which:
         o, cat_at, fog, r = office_level("kancelare", False, "#e7e2d6", "floor_tiles", "#dfe6ec", [3, 4, 7, 5, 5])
         write(o, cat_at, fog, r, "kancelare.json", "kancelare_all_quests.txt")

@@ -52,6 +52,25 @@ CHICKEN = [(-9.0, 8.2), (-7.0, 8.2), (-5.0, 8.2), (-1.0, 8.2), (1.0, 8.2), (5.0,
 KNOCKS = [((ax + bx) / 2, -0.5) for (ax, _), (bx, _) in zip(SIGNS, SIGNS[1:])]
 # The fruit crates of the stalls, for show.
 CRATES = [(-9.75, 6.4), (-6.0, 6.4), (-2.0, 6.4), (2.0, 6.4), (6.0, 6.4), (9.75, 6.4)]
+# The greengrocer's and the dairy's goods set out on the paving, each worth a bump: a display
+# south-east of the start, another south-west of it (below the replay's first walk, from the
+# start to the west pole), and a row of crates down the aisle between the poles and the signs.
+# At least a metre apart, so a bump rolls one thing off without shoving the next.
+PRODUCE = [
+    # south-east, round the east cafe table
+    (2.0, -7.3, "melon"), (3.0, -7.3, "apples"), (4.0, -7.3, "pumpkin"), (5.0, -7.3, "cabbage"),
+    (6.0, -7.3, "pears"), (2.5, -8.3, "loaf"), (3.5, -8.3, "cheese"), (4.5, -8.3, "sack"),
+    (5.5, -8.3, "flowers"), (2.0, -9.4, "churn"), (3.0, -9.4, "carrots"), (5.0, -9.4, "melon"),
+    (6.0, -9.6, "cabbage"), (9.2, -7.3, "pumpkin"), (9.5, -9.6, "flowers"), (8.8, -6.2, "box"),
+    # south-west, under the start's walk to the poles
+    (-1.2, -10.2, "loaf"), (-2.5, -9.3, "apples"), (-3.5, -8.8, "churn"), (-4.5, -8.3, "cabbage"),
+    (-5.5, -9.3, "cheese"), (-2.6, -10.3, "flowers"), (-9.3, -7.0, "sack"), (-9.6, -8.0, "pumpkin"),
+    (-6.4, -10.0, "melon"), (-9.2, -9.6, "box"),
+    # the aisle between the poles and the signs
+    (-9.5, -2.4, "pears"), (-7.5, -2.4, "carrots"), (-5.5, -2.4, "melon"), (-3.5, -2.4, "apples"),
+    (-1.5, -2.4, "pumpkin"), (0.5, -2.4, "cheese"), (2.5, -2.4, "cabbage"), (4.5, -2.4, "loaf"),
+    (-8.5, -3.1, "flowers"), (-4.5, -3.1, "churn"), (-0.5, -3.1, "sack"), (3.5, -3.1, "apples"),
+]
 
 PAVING = "#d9c7a3"
 WOOD, DARK_WOOD = "#b07a48", "#7a5236"
@@ -174,6 +193,59 @@ def knock(i, x, z):
     return p
 
 
+def produce(i, x, z, kind):
+    """Goods set out on the paving: a body the cat bumps (tagged "ObjectZem", it pays once) with
+    what it looks like as parts. Body: collider size, centre height, mass, sound."""
+    fruit = lambda name, colour, n=7, size=0.09: [  # noqa: E731  a heap in a low crate
+        deco(name + "Crate", [0, 0.07, 0], (0.36, 0.14, 0.3), WOOD),
+        *[deco(f"{name}{k}", [-0.11 + (k % 3) * 0.11, 0.17 + (k // 3) * 0.05, -0.07 + ((k // 3) % 2) * 0.12],
+               (size, size, size), colour, mesh="icosphere") for k in range(n)]]
+    kinds = {
+        "melon": ((0.3, 0.26, 0.3), 0.13, 1.2, "food_plop",
+                  [deco("Melon", [0, 0.13, 0], (0.3, 0.26, 0.3), "#4f8f34", mesh="icosphere"),
+                   deco("Stripe", [0, 0.13, 0], (0.31, 0.2, 0.08), "#6fb04a", mesh="icosphere", shadows=False)]),
+        "pumpkin": ((0.36, 0.26, 0.36), 0.13, 1.4, "food_plop",
+                    [deco("Pumpkin", [0, 0.12, 0], (0.36, 0.24, 0.36), "#f08a3c", mesh="icosphere"),
+                     deco("Stalk", [0, 0.26, 0], (0.04, 0.06, 0.04), "#5a7a2a", mesh="cylinder", shadows=False)]),
+        "cabbage": ((0.26, 0.24, 0.26), 0.12, 0.7, "food_plop",
+                    [deco("Leaves", [0, 0.12, 0], (0.26, 0.23, 0.26), "#8cc63f", mesh="icosphere"),
+                     deco("Heart", [0, 0.15, 0], (0.18, 0.16, 0.18), "#c4e07a", mesh="icosphere", shadows=False)]),
+        "apples": ((0.36, 0.24, 0.3), 0.12, 1.0, "food_knock", fruit("Apple", "#d8342c")),
+        "pears": ((0.36, 0.24, 0.3), 0.12, 1.0, "food_knock", fruit("Pear", "#c8d65a")),
+        "carrots": ((0.36, 0.24, 0.3), 0.12, 1.0, "food_knock", fruit("Carrot", "#f08a3c", 9, 0.07)),
+        "loaf": ((0.32, 0.14, 0.18), 0.07, 0.5, "food_plop",
+                 [deco("Loaf", [0, 0.07, 0], (0.32, 0.13, 0.17), "#c98b3c", mesh="icosphere"),
+                  deco("Crust", [0, 0.12, 0], (0.24, 0.04, 0.1), "#a86a2c", mesh="icosphere", shadows=False)]),
+        "cheese": ((0.32, 0.13, 0.32), 0.065, 1.2, "food_plop",
+                   [deco("Wheel", [0, 0.065, 0], (0.32, 0.13, 0.32), "#f4c542", mesh="cylinder"),
+                    deco("Rind", [0, 0.132, 0], (0.3, 0.005, 0.3), "#e0a83a", mesh="cylinder", shadows=False)]),
+        "sack": ((0.3, 0.38, 0.22), 0.19, 1.5, "food_knock",
+                 [deco("Sack", [0, 0.18, 0], (0.3, 0.36, 0.22), "#e3d6b4"),
+                  deco("Tie", [0, 0.38, 0], (0.12, 0.05, 0.1), "#8a5a34", shadows=False),
+                  deco("Mark", [0, 0.2, -0.112], (0.16, 0.1, 0.005), "#4b8de8", shadows=False)]),
+        "churn": ((0.26, 0.44, 0.26), 0.22, 1.8, "food_knock",
+                  [deco("Churn", [0, 0.19, 0], (0.26, 0.38, 0.26), "#c8ccd2", mesh="cylinder"),
+                   deco("Neck", [0, 0.4, 0], (0.16, 0.06, 0.16), "#b4b9c0", mesh="cylinder"),
+                   deco("Band", [0, 0.12, 0], (0.27, 0.03, 0.27), "#8d939b", mesh="cylinder", shadows=False)]),
+        "flowers": ((0.24, 0.42, 0.24), 0.21, 0.9, "food_knock",
+                    [deco("Bucket", [0, 0.11, 0], (0.24, 0.22, 0.24), "#5f8f7c", mesh="cylinder"),
+                     *[deco(f"Bloom{k}", [0.07 * math.cos(k * 2.1), 0.32 + 0.03 * (k % 2), 0.07 * math.sin(k * 2.1)],
+                            (0.14, 0.14, 0.14), ["#e86a8a", "#f6c33b", "#ffffff", "#9b6bd1"][(k + i) % 4],
+                            mesh="icosphere") for k in range(5)],
+                     deco("Stems", [0, 0.24, 0], (0.12, 0.16, 0.12), "#5aa33a", mesh="cylinder", shadows=False)]),
+        "box": ((0.34, 0.28, 0.34), 0.14, 1.2, "food_knock", None),
+    }
+    size, cy, mass, clip, parts = kinds[kind]
+    name = f"Produce{i + 1}"
+    sound = {"type": "AudioSource", "clip": clip, "volume": 0.6}
+    if parts is None:
+        return {"expand": "prop", "mesh": "cardboard_box", "name": name, "position": [x, 0.02, z],
+                "rotation": [0, (i * 41) % 360, 0], "tag": "ObjectZem", "mass": mass, "components": [sound]}
+    return obj(name, [x, 0.02, z], [0, (i * 41) % 360, 0], tag="ObjectZem", components=[
+        box_collider(size, (0, cy, 0)), {"type": "Rigidbody", "mass": mass, "angularDrag": 0.4}, sound],
+        children=parts)
+
+
 def crate(i, x, z):
     """A wooden crate of fruit by a stall, for show."""
     fruit = ["#d8342c", "#f08a3c", "#8cc63f", "#f4c542"][i % 4]
@@ -261,6 +333,7 @@ def scene():
     objects.append(obj("Bins", children=[bin_(i, x, z) for i, (x, z) in enumerate(BINS)]))
     objects.append(obj("Goods", children=[knock(i, x, z) for i, (x, z) in enumerate(KNOCKS)]))
     objects.append(obj("Crates", children=[crate(i, x, z) for i, (x, z) in enumerate(CRATES)]))
+    objects.append(obj("Produce", children=[produce(i, x, z, k) for i, (x, z, k) in enumerate(PRODUCE)]))
     objects.append(obj("SecretFood", children=[chicken(i, x, z) for i, (x, z) in enumerate(CHICKEN)]))
     objects.append(obj("Mice", children=[mouse(i, x, z, yaw) for i, (x, z, yaw) in enumerate(MICE)]))
     objects.append(obj("Decor", children=decor()))
