@@ -1,16 +1,20 @@
 #include "game/world/destructible.hpp"
 
+#include <algorithm>
+
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
 #include "engine/render/render_components.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "game/foundation/level_catalogue.hpp"
+#include "game/world/meal.hpp"
 #include "game/world/people.hpp"
 
 namespace hc::game {
 
 void Destructible::awake() {
+    Physics::ignoreLayerCollision(kCatControllerLayer, kPieceLayer);
     startCoroutine(lookUp());
 }
 
@@ -80,15 +84,33 @@ GameObject* Destructible::spawnBroken(const Vec3& pos, const Quat& rot) {
                    fracturedPrefab.empty() ? "fracturedPrefab is empty" : "no content library");
         return nullptr;
     }
-    return lib->instantiate(gameObject()->engine(), fracturedPrefab, pos, rot);
+    GameObject* group = lib->instantiate(gameObject()->engine(), fracturedPrefab, pos, rot);
+    // Before the pieces' bodies are made, which take their object's layer.
+    if (group)
+        for (Rigidbody* piece : group->getComponentsInChildren<Rigidbody>())
+            piece->gameObject()->setLayer(kPieceLayer);
+    return group;
 }
 
 void Destructible::scatter(GameObject* group) {
     Engine& e = gameObject()->engine();
     if (group) {
+        const Vec3 centre = group->position();
+        const float speed = glm::length(dir);
+        const float spread = std::min(kPieceSpread * speed, kMaxPieceSpread);
         for (Rigidbody* piece : group->getComponentsInChildren<Rigidbody>()) {
             GameObject* g = piece->gameObject();
-            piece->addForceAtPosition(-dir, g->position(), ForceMode::Impulse);
+            const Vec3 off = g->position() - centre;
+            const float offLength = glm::length(off);
+            const Vec3 out = offLength > 1e-4f ? off / offLength : Vec3(0.0f);
+            Vec3 v = -dir * kPieceRebound + out * spread;
+            if (const float s = glm::length(v); s > kMaxPieceSpeed) v *= kMaxPieceSpeed / s;
+            piece->addForce(v, ForceMode::VelocityChange);
+            // Tumbling head over heels as it leaves.
+            const Vec3 axis = glm::cross(kUp, out);
+            if (spread > 0 && glm::length(axis) > 1e-4f)
+                piece->addTorque(glm::normalize(axis) * (kPieceSpin * spread / kMaxPieceSpread),
+                                 ForceMode::VelocityChange);
             e.destroy(piece, kPieceSettle);
             for (Collider* col : g->getComponents<Collider>()) e.destroy(col, kPieceSettle);
         }

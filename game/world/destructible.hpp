@@ -29,6 +29,18 @@ class Destructible : public Component {
     static constexpr float kLookUpDelay = 0.5f;
     // Pieces stop taking part in physics this long after the break.
     static constexpr float kPieceSettle = 3.0f;
+    // The burst: every piece leaves at its own velocity whatever it weighs (its push is its
+    // mass times that), bouncing back a share of the impact and spreading out from the middle.
+    // Capped so that the lightest shard moves a few centimetres a step and cannot pass through
+    // a floor or a shelf.
+    static constexpr float kPieceRebound = 0.3f;  // of the impact velocity, turned back
+    static constexpr float kPieceSpread = 0.25f;  // of the impact speed, outwards
+    static constexpr float kMaxPieceSpread = 1.5f;
+    static constexpr float kMaxPieceSpeed = 4.0f;
+    static constexpr float kPieceSpin = 4.0f;  // radians a second at full spread
+    // The pieces' layer: the cat's controller walks over shards (its carried body still
+    // pushes them) instead of being tripped and turned by them.
+    static constexpr int kPieceLayer = 10;
 
     void awake() override;
     void onCollisionEnter(const Collision& c) override;

@@ -124,12 +124,11 @@ TEST_F(DestructibleTest, TheBrokenVersionTakesItsPlaceFliesApartSettlesAndGoes) 
     EXPECT_NEAR(glm::length(group->position() - at), 0.0f, 1e-4f);
     std::vector<Rigidbody*> bodies = group->getComponentsInChildren<Rigidbody>();
     ASSERT_EQ(bodies.size(), 2u) << "the inactive piece is left alone";
-    for (Rigidbody* b : bodies) {
-        // The pieces keep moving the way the vase moved against what it hit.
-        Vec3 v = b->velocity();
-        EXPECT_NEAR(v.x, -2.0f, 1e-3f);
-        EXPECT_NEAR(v.y, -8.0f, 1e-3f);
-    }
+    // The pieces bounce back from what was hit and fly apart.
+    const Vec3 v0 = bodies[0]->velocity(), v1 = bodies[1]->velocity();
+    for (const Vec3& v : {v0, v1}) EXPECT_LT(glm::dot(v, Vec3(1, 4, 0)), -1.0f);
+    const Vec3 apart = bodies[1]->gameObject()->position() - bodies[0]->gameObject()->position();
+    EXPECT_GT(glm::dot(v1 - v0, apart), 0.1f);
     Ref<GameObject> piece = bodies[0]->gameObject();
     Ref<GameObject> dust = group->find("dust");
 
@@ -150,6 +149,62 @@ TEST_F(DestructibleTest, TheBrokenVersionTakesItsPlaceFliesApartSettlesAndGoes) 
     seconds(0.2f);
     EXPECT_FALSE(piece);
     EXPECT_EQ(pieces(), nullptr);
+}
+
+TEST_F(DestructibleTest, PiecesLightOrHeavyLeaveAtABelievableSpeedAndStayInTheRoom) {
+    // A room 2.5 m high under an upper floor 0.2 m thick with a vase on it right overhead,
+    // and a wall 1 m to the side; the pieces weigh 20 g and 400 g.
+    GameObject* upper = e().createObject("upper floor");
+    upper->setPosition({0, 2.6f, 0});
+    upper->addComponent<BoxCollider>()->size = {6, 0.2f, 6};
+    GameObject* wall = e().createObject("wall");
+    wall->setPosition({1.1f, 1.25f, 0});
+    wall->addComponent<BoxCollider>()->size = {0.2f, 2.5f, 6};
+    struct Case {
+        const char* what;
+        Vec3 at, velocity;
+    };
+    const Case cases[] = {
+        {"knocked off a shelf", {0, 1.2f, 0}, {0, 0, 0}},
+        {"flung down", {0, 0.6f, 0}, {0, -14, 0}},
+        {"thrown at the wall", {0.5f, 0.6f, 0}, {12, 2, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Destructible* upstairs = breakable("upstairs", {0, 2.8f, 0});
+        Destructible* d = breakable("vase", c.at);
+        d->fracturedPrefab = "test_shards_mixed";
+        Rigidbody* body = d->gameObject()->getComponent<Rigidbody>();
+        body->setUseGravity(false);
+        seconds(0.6f);
+        body->setUseGravity(true);
+        body->setVelocity(c.velocity);
+        GameObject* group = nullptr;
+        for (int i = 0; i < 100 && !group; ++i) {
+            frames(1);
+            group = e().find("mixed_shards(Clone)");
+        }
+        ASSERT_NE(group, nullptr) << "it broke";
+        std::vector<Ref<GameObject>> pieces;
+        for (Rigidbody* b : group->getComponentsInChildren<Rigidbody>()) {
+            pieces.emplace_back(b->gameObject());
+            EXPECT_LT(glm::length(b->velocity()), 5.0f) << b->gameObject()->name();
+        }
+        ASSERT_EQ(pieces.size(), 4u);
+        for (int i = 0; i < 125; ++i) {
+            frames(1);
+            for (const Ref<GameObject>& p : pieces) {
+                const Vec3 at = p->position();
+                ASSERT_GT(at.y, -0.05f) << p->name() << " frame " << i;
+                ASSERT_LT(at.y, 2.5f) << p->name() << " frame " << i;
+                ASSERT_LT(at.x, 1.0f) << p->name() << " frame " << i;
+            }
+        }
+        EXPECT_FALSE(upstairs->frac) << "the vase upstairs stands";
+        e().destroy(upstairs->gameObject());
+        e().destroy(group);
+        frames(1);
+    }
 }
 
 TEST_F(DestructibleTest, AVaseKnockedOffAShelfBreaksOnTheFloorWithoutAKnock) {
