@@ -23,6 +23,9 @@ namespace {
 
 constexpr float kDegrees = 57.2957795f;
 constexpr float kSoftRadiusScale = 2.2f;  // the early-warning cast that eases the camera in
+// Rising over an obstacle stops at this elevation: from higher up the camera looks down on
+// the cat's back instead of at the cat in its room, so a side view is taken instead.
+constexpr float kMaxLiftPitch = 50.0f;
 
 Vec3 directionOf(float yawDeg, float pitchDeg) {
     const float y = yawDeg / kDegrees, p = pitchDeg / kDegrees;
@@ -78,7 +81,7 @@ class ClearanceCasts {
     Vec3 from_;
     float length_;
     const GameObject* cat_;
-    std::array<Cast, 12> done_{};  // a pass casts at most 11
+    std::array<Cast, 12> done_{};  // a pass casts at most 12
     size_t count_ = 0;
 };
 
@@ -165,13 +168,15 @@ void ThirdPersonCamera2::lateUpdate() {
             float yaw, pitch;
         };
         const float dip = std::max(pitchMin, 0.0f) - pitch_;
-        const Option options[] = {{0, 0},    {0, 35},   {0, 60},    {55, 20},
-                                  {-55, 20}, {100, 25}, {-100, 25}, {0, dip}};
+        // Round to the cat's front quarter only when nothing nearer behind it opens.
+        const Option options[] = {{0, 0},     {0, 35},   {55, 20},   {-55, 20}, {100, 25},
+                                  {-100, 25}, {150, 30}, {-150, 30}, {0, dip}};
         Option chosen{0, 0};
         if (flat < 0.6f * length_) {
             float best = -1e9f;
+            const float highest = std::max(kMaxLiftPitch, pitch_);  // the player's own orbit may be higher
             for (const Option& o : options) {
-                const float p = std::min(pitch_ + o.pitch, 80.0f);
+                const float p = std::min(pitch_ + o.pitch, highest);
                 float score = cast(directionOf(yaw_ + o.yaw, p), collisionRadius) -
                               0.004f * (std::fabs(o.yaw) + std::fabs(o.pitch));
                 if (o.yaw == liftChoiceYaw_ && o.pitch == liftChoicePitch_) score += 0.15f;

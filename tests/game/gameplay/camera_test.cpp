@@ -134,6 +134,30 @@ TEST(FollowCamera, UnderALowShelfItStaysBelowTheBoard) {
     EXPECT_GT(glm::distance(rig.eye(), rig.pivot()), 0.25f);
 }
 
+TEST(FollowCamera, WithLittleRoomBehindItKeepsTheCatInViewFromASensibleAngle) {
+    // Close behind the cat, too high to look over from behind at a cat's eye level: the back
+    // of a couch, and a wall guard no one sees.
+    struct Case {
+        const char* what;
+        Vec3 centre, half;
+    };
+    const Case cases[] = {
+        {"couch back", {0, 0.45f, -0.8f}, {1.5f, 0.45f, 0.45f}},
+        {"wall guard", {0, 0.6f, -0.4f}, {3, 0.6f, 0.05f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CatLevel l("dum1");
+        CameraRig rig(l);
+        rig.wall(c.centre, c.half);
+        rig.settle(150);
+        const Vec3 view = rig.eye() - rig.pivot();
+        const float elevation = glm::degrees(std::asin(view.y / glm::length(view)));
+        EXPECT_LT(elevation, 55.0f) << "not looking down on the cat from overhead";
+        EXPECT_GT(glm::length(view), 0.8f) << "not in the cat's fur either";
+    }
+}
+
 TEST(FollowCamera, ThingsBetweenItAndTheCatFadeAndComeBack) {
     CatLevel l("dum1");
     CameraRig rig(l);
