@@ -15,7 +15,7 @@
 namespace hc::app {
 
 namespace {
-constexpr double kDefaultLimit = 300;  // simulated seconds
+constexpr double kDefaultLimit = 600;  // simulated seconds
 }
 
 int finishAutoplay(Engine& e, const RunOptions& o, const game::Autoplay& bot, const std::string& scene,

@@ -29,8 +29,12 @@ constexpr float kRun = 1.0f;
 constexpr float kActionSeconds = 5.4f;  // a scratch or an open, and the view coming back
 constexpr float kTaskSeconds = 40.0f;   // longest try at one target before leaving it for later
 constexpr int kRounds = 3;              // passes over targets left for later
-constexpr float kCandleReach = 1.2f;    // how far a candle is nudged to a decoration
-constexpr float kRestingJump = 6.0f;    // the take-off speed of an uncharged jump
+// What pays beside the board: a shorter try at each, and none once the run is this old, so
+// that the level still gets finished well within the run's limit.
+constexpr float kScoreTaskSeconds = 25.0f;
+constexpr float kScoreUntil = 420.0f;
+constexpr float kCandleReach = 1.2f;  // how far a candle is nudged to a decoration
+constexpr float kRestingJump = 6.0f;  // the take-off speed of an uncharged jump
 
 bool startsWith(std::string_view s, std::string_view p) {
     return s.substr(0, p.size()) == p;
@@ -101,11 +105,22 @@ GameObject* unlitDecorationNear(const GameObject& from, float reach) {
 
 // What marks a scene object as a target of a quest, and how it is done.
 struct TargetRule {
-    Quest quest;  // kForScore: a target of a level played for its score
+    Quest quest;  // kForScore: a target that pays but is on no quest
     Kind kind;
     bool (*match)(const GameObject&);
-    const char* tally = nullptr;  // for the report of a level played for its score
+    const char* tally = nullptr;  // where the report books what it paid
+    bool once = false;            // pays on every touch: taken once, not farmed
 };
+
+const Component* fallingPart(const GameObject& g) {
+    const Component* f = g.getComponent("Spadnutinazem");
+    return f && f->enabled() ? f : nullptr;
+}
+
+const Component* breakablePart(const GameObject& g) {
+    const Component* d = g.getComponent("Destructible");
+    return d && d->enabled() && !boolField(*d, "frac") ? d : nullptr;
+}
 
 const TargetRule kRules[] = {
     {Quest::Koberce, Kind::Scratch, [](const GameObject& g) { return startsWith(g.name(), "carpet"); }},
@@ -118,10 +133,11 @@ const TargetRule kRules[] = {
          return d && d->enabled() && boolField(*d, "Vaza");
      }},
     {Quest::Food, Kind::Walk, [](const GameObject& g) { return g.tag() == "meal"; }},
+    // A breakable that is not counted as food yet (`ukol` marks one that was, or never is).
     {Quest::Food, Kind::KnockOff,
      [](const GameObject& g) {
-         const Component* d = g.getComponent("Destructible");
-         return d && d->enabled() && boolField(*d, "ukol") && !boolField(*d, "Vaza");
+         const Component* d = breakablePart(g);
+         return d && !boolField(*d, "ukol") && !boolField(*d, "Vaza");
      }},
     {Quest::BallSlide, Kind::Slide,
      [](const GameObject& g) { return g.tag() == "Skluzavka" && isSlideName(g.name()); }},
@@ -163,6 +179,45 @@ const TargetRule kRules[] = {
     {kForScore, Kind::Nudge,
      [](const GameObject& g) { return g.tag() == "svicka" && unlitDecorationNear(g, kCandleReach); },
      "decorations set alight"},
+    // Every level: what pays beyond the board (a quest's rule above wins while that quest is
+    // open). The bot takes all of it before the step that would finish the board.
+    {kForScore, Kind::Walk, [](const GameObject& g) { return g.tag() == "ObjectZem"; }, "knock-over props"},
+    {kForScore, Kind::Walk, [](const GameObject& g) { return g.name() == "Pisk1" || g.name() == "Pisk2"; },
+     "squeaky toys", true},
+    {kForScore, Kind::KnockOff,
+     [](const GameObject& g) {
+         const Component* f = fallingPart(g);
+         return f && boolField(*f, "tv");
+     },
+     "TVs knocked over"},
+    {kForScore, Kind::KnockOff,
+     [](const GameObject& g) {
+         const Component* f = fallingPart(g);
+         return f && !boolField(*f, "tv");
+     },
+     "things knocked down"},
+    {kForScore, Kind::KnockOff,
+     [](const GameObject& g) {
+         const Component* d = breakablePart(g);
+         return d && boolField(*d, "Vaza");
+     },
+     "vases beyond the board"},
+    {kForScore, Kind::Walk,
+     [](const GameObject& g) {
+         const Component* d = breakablePart(g);
+         return d && boolField(*d, "trpaslik");
+     },
+     "gnomes broken"},
+    {kForScore, Kind::KnockOff, [](const GameObject& g) { return breakablePart(g) != nullptr; },
+     "breakables"},
+    // Balloons beyond the board where popping them is a quest (the garden's hang low enough to
+    // walk into); a house's hang at a jump's height, and walking under one only sets it free.
+    {kForScore, Kind::Walk,
+     [](const GameObject& g) {
+         return g.tag() == "Balonek" && g.name() == "Balonek" &&
+                sceneIs(g.engine().activeScene().name, SceneKind::Garden);
+     },
+     "balloons beyond the board"},
 };
 
 const char* kindName(Kind k) {
@@ -254,8 +309,11 @@ struct Autoplay::Task {
     float surface = 0;        // height of the shelf a knock-off target stands on
     glm::vec3 planned{0.0f};  // where the target was when the approach was planned
     int startCount = 0;       // the quest's counter (or the score) when the task began
-    Ref<GameObject> dest;     // where a nudged thing goes
+    int startScore = 0;
+    int lastScore = 0;     // the score the frame before (a target that pays on every touch)
+    Ref<GameObject> dest;  // where a nudged thing goes
     const char* tally = nullptr;
+    bool once = false;
     enum class Phase { Go, Face, Act, Busy, Back } phase = Phase::Go;
     float phaseTime = 0;
     float time = 0;
@@ -327,13 +385,23 @@ bool Autoplay::finished() const {
     return cat_ && catRef_ && cat_->konec;
 }
 
+std::optional<Quest> Autoplay::finishingQuest() const {
+    std::optional<Quest> last;
+    for (Quest q : boardQuests(kind_)) {
+        if (questDone(q)) continue;
+        if (last) return std::nullopt;
+        last = q;
+    }
+    if (last && questCounter(*last) + 1 < cat_->*(questSpec(*last).maximum)) return std::nullopt;
+    return last;
+}
+
 std::vector<Autoplay::Candidate> Autoplay::candidates() const {
     std::vector<Candidate> out;
     std::vector<Quest> open;
+    if (boardQuests(kind_).empty() || clock_ < kScoreUntil) open.push_back(kForScore);
     for (Quest q : boardQuests(kind_))
         if (!questDone(q)) open.push_back(q);
-    if (boardQuests(kind_).empty()) open.push_back(kForScore);
-    if (open.empty()) return out;
     engine_.forEachObject(
         [&](GameObject* g) {
             for (const TargetRule& r : kRules) {
@@ -346,6 +414,29 @@ std::vector<Autoplay::Candidate> Autoplay::candidates() const {
                 // and not wedged somewhere it cannot be pushed from).
                 if (r.kind == Kind::KnockOff && !onShelf(*g)) continue;
                 out.push_back({g, r.quest, r.kind});
+                break;
+            }
+        },
+        false);
+    // The step that would finish the board ends the level: whatever else pays comes first.
+    if (const std::optional<Quest> last = finishingQuest();
+        last && std::any_of(out.begin(), out.end(), [](const Candidate& c) { return c.quest == kForScore; }))
+        std::erase_if(out, [&](const Candidate& c) { return c.quest == *last; });
+    return out;
+}
+
+std::vector<Autoplay::Left> Autoplay::scoreLeft() const {
+    std::vector<Left> out;
+    if (!cat_ || !catRef_) return out;
+    engine_.forEachObject(
+        [&](GameObject* g) {
+            for (const TargetRule& r : kRules) {
+                if (r.quest != kForScore || !r.tally || !r.match(*g)) continue;
+                const auto id = reinterpret_cast<std::uintptr_t>(g);
+                if (r.once && std::count(used_.begin(), used_.end(), id) >= 2) break;
+                // Fallen to the floor without paying: nothing more to knock it off.
+                if (r.kind == Kind::KnockOff && gridBuilt_ && !onShelf(*g)) break;
+                out.push_back({r.tally, g->path(), g->position()});
                 break;
             }
         },
@@ -537,11 +628,18 @@ bool Autoplay::planApproach(Task& t) {
 
 void Autoplay::chooseTask() {
     std::vector<Candidate> cs = candidates();
-    if (cs.empty()) {
-        if (!skipped_.empty() && round_ + 1 < kRounds) {
-            ++round_;
+    // Only the finishing step left: first another go at what was left for later, if any.
+    const std::optional<Quest> last = finishingQuest();
+    const bool onlyTheEnd =
+        last && std::all_of(cs.begin(), cs.end(), [&](const Candidate& c) { return c.quest == *last; });
+    if (cs.empty() || onlyTheEnd) {
+        // Passes taken before the last step do not use up those the quests may still need.
+        const bool beforeTheEnd = last && endPasses_ + 1 < kRounds;
+        if (!skipped_.empty() && (beforeTheEnd || round_ + 1 < kRounds)) {
+            ++(beforeTheEnd ? endPasses_ : round_);
             skipped_.clear();
-            hands_.say(fmt::format("another pass over the targets left for later ({})", round_ + 1));
+            hands_.say(
+                fmt::format("another pass over the targets left for later ({})", round_ + endPasses_ + 1));
             cs = candidates();
         }
         if (cs.empty()) {
@@ -612,9 +710,11 @@ void Autoplay::chooseTask() {
     }
     best->label = fmt::format("{} {}", kindName(best->kind), best->object->path());
     best->startCount = questCounter(best->quest);
+    best->startScore = best->lastScore = cat_->skore;
     for (const TargetRule& r : kRules)
         if (r.quest == best->quest && r.kind == best->kind && r.match(*best->object)) {
             best->tally = r.tally;
+            best->once = r.once;
             break;
         }
     log::info(
@@ -641,13 +741,19 @@ void Autoplay::finishTask(bool done, const std::string& why) {
     if (!task_) return;
     if (done) {
         done_.push_back(task_->label);
-        if (task_->tally) {
-            auto it =
-                std::find_if(tally_.begin(), tally_.end(), [&](auto& e) { return e.first == task_->tally; });
-            if (it == tally_.end()) it = tally_.insert(tally_.end(), {task_->tally, 0});
-            ++it->second;
-        }
+        // Booked under what the bot went for: all the score rose while it did.
+        const std::string what = task_->tally                ? std::string(task_->tally)
+                                 : task_->quest == kForScore ? std::string("score")
+                                                             : std::string(questSpec(task_->quest).id);
+        auto it = std::find_if(tally_.begin(), tally_.end(), [&](const Source& e) { return e.what == what; });
+        if (it == tally_.end()) it = tally_.insert(tally_.end(), {what, 0, 0});
+        ++it->count;
+        it->points += std::max(cat_->skore - task_->startScore, 0);
+        if (task_->once) used_.insert(used_.end(), 2, reinterpret_cast<std::uintptr_t>(task_->object.get()));
     } else {
+        // Beside a board, a target that pays but failed twice is given up for good.
+        if (task_->quest == kForScore && !boardQuests(kind_).empty())
+            used_.push_back(reinterpret_cast<std::uintptr_t>(task_->object.get()));
         skipped_.push_back(reinterpret_cast<std::uintptr_t>(task_->object.get()));
         skips_.push_back({clock_, feet(), task_->label + ": " + why});
         hands_.say("left for later: " + why);
@@ -741,7 +847,11 @@ bool Autoplay::goTo(glm::vec3 goal, float dt, float speed) {
         // High enough to clear the edge, long enough to get across.
         float need = std::sqrt(2.0f * g * (rise + 0.3f));
         need = std::max(need, across * g / (2.0f * 1.2f) + 0.5f);
-        const float charge = std::clamp((need - kRestingJump - jc.jumpBase) / jc.jumpGain, 0.0f, 1.0f);
+        // A jump missed here before gets more charge each time.
+        int misses = 0;
+        for (const glm::vec3& m : missedJumps_) misses += glm::length(m - s.aim) < 0.3f;
+        const float charge =
+            std::clamp((need - kRestingJump - jc.jumpBase) / jc.jumpGain + 0.3f * misses, 0.0f, 1.0f);
         jumpAim_ = s.aim;
         jumpIsPathStep_ = true;
         jump(static_cast<int>(std::ceil(charge / (1.2f * std::max(dt, 1e-3f)))));
@@ -852,8 +962,10 @@ void Autoplay::beforeFrame() {
             if (jumpIsPathStep_) {
                 if (std::abs(at.y - jumpAim_.y) < 0.15f)
                     follow_.passJump();
-                else
+                else {
+                    missedJumps_.push_back(jumpAim_);
                     follow_.clear();  // missed: a new way from where it landed
+                }
             }
             jumpIsPathStep_ = false;
             stop();
@@ -905,8 +1017,10 @@ void Autoplay::beforeFrame() {
     }
     task_->time += dt;
     task_->phaseTime += dt;
-    if (task_->time > kTaskSeconds && task_->phase != Task::Phase::Busy) {
-        finishTask(false, fmt::format("no luck in {:.0f} s", kTaskSeconds));
+    const float limit =
+        task_->quest == kForScore && !boardQuests(kind_).empty() ? kScoreTaskSeconds : kTaskSeconds;
+    if (task_->time > limit && task_->phase != Task::Phase::Busy) {
+        finishTask(false, fmt::format("no luck in {:.0f} s", limit));
         return;
     }
     act(dt);
@@ -969,6 +1083,14 @@ void Autoplay::act(float dt) {
                 case Kind::Walk:
                 case Kind::Chase:
                     if (!g) return;
+                    if (t.once) {
+                        // Its sound and its award came as the cat walked in.
+                        if (cat_->skore > t.lastScore && horizontal(g->position(), at) < 1.2f) {
+                            finishTask(true, "");
+                            return;
+                        }
+                        t.lastScore = cat_->skore;
+                    }
                     steer(g->position(), kWalk * 0.8f, dt);
                     if (t.phaseTime > 2.5f) setPhase(Task::Phase::Go);
                     return;
@@ -1184,9 +1306,19 @@ Json Autoplay::report(double wallSeconds) const {
     r["stuck"] = notes(stuck_);
     r["leftForLater"] = notes(skips_);
     r["done"] = done_;
+    // Where the score came from: what the bot went for, and what broke or fell on the way.
     Json scored = Json::object();
-    for (const auto& [what, n] : tally_) scored[what] = n;
+    int booked = 0;
+    for (const Source& s : tally_) {
+        scored[s.what] = {{"count", s.count}, {"points", s.points}};
+        booked += s.points;
+    }
     r["scored"] = scored;
+    r["scoredInPassing"] = r["score"].get<int>() - booked;
+    Json left = Json::array();
+    for (const Left& l : scoreLeft())
+        left.push_back({{"what", l.what}, {"object", l.path}, {"at", {l.at.x, l.at.y, l.at.z}}});
+    r["scoreLeft"] = left;
     r["navigation"] = gridBuilt_ ? grid_.summary() : "";
     return r;
 }
@@ -1203,11 +1335,22 @@ std::string Autoplay::reportText(double wallSeconds) const {
         out +=
             fmt::format("  {:<12} {:>3} / {:<3} {}\n", q["quest"].get<std::string>(), q["count"].get<int>(),
                         q["of"].get<int>(), q["done"].get<bool>() ? "done" : "OPEN");
-    if (!tally_.empty()) {
-        std::string parts;
-        for (const auto& [what, n] : tally_)
-            parts += fmt::format("{}{} {}", parts.empty() ? "" : ", ", what, n);
-        out += "  went for the score and got: " + parts + "\n";
+    std::string parts;
+    for (const Source& s : tally_)
+        if (s.points > 0)
+            parts += fmt::format("{}{} {} (+{})", parts.empty() ? "" : ", ", s.what, s.count, s.points);
+    if (const int passing = r["scoredInPassing"].get<int>(); passing != 0)
+        parts += fmt::format("{}in passing +{}", parts.empty() ? "" : ", ", passing);
+    if (!parts.empty()) out += "  the score came from: " + parts + "\n";
+    if (const Json& left = r["scoreLeft"]; !left.empty()) {
+        std::string names;
+        for (const Json& l : left) {
+            const Json& p = l["at"];
+            names += fmt::format("{}{} ({:.1f}, {:.1f}, {:.1f})", names.empty() ? "" : ", ",
+                                 l["object"].get<std::string>(), p[0].get<float>(), p[1].get<float>(),
+                                 p[2].get<float>());
+        }
+        out += fmt::format("  left what pays: {}\n", names);
     }
     // The same note again and again (each pass over the targets) is one line with its count.
     struct Group {

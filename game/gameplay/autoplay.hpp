@@ -5,6 +5,7 @@
 // the nearest open target, recovers when stuck, and writes everything it pressed as replay
 // lines. Deterministic: the same level, seed and frame time give the same run.
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -91,7 +92,15 @@ class Autoplay {
     bool findCat();
     void buildGrid();
     std::vector<Candidate> candidates() const;
+    // The one quest left whose next step finishes the board (and so the level), if any.
+    std::optional<Quest> finishingQuest() const;
     bool stillOpen(const Task& t) const;
+    struct Left {
+        std::string what, path;
+        glm::vec3 at;
+    };
+    // What still pays and is on no quest (the report lists it).
+    std::vector<Left> scoreLeft() const;
     // A thing to knock off was moved since its approach was planned (a landing beside it).
     bool knockedAside(const Task& t) const;
     bool onShelf(const GameObject& g) const;
@@ -131,6 +140,7 @@ class Autoplay {
     float airTime_ = 0;
     glm::vec3 jumpAim_{0.0f};
     bool jumpIsPathStep_ = false;
+    std::vector<glm::vec3> missedJumps_;  // where path-step jumps landed short
 
     // Stuck watch.
     glm::vec3 watchFrom_{0.0f};
@@ -143,7 +153,8 @@ class Autoplay {
 
     float clock_ = 0;
     float replanTime_ = 0;
-    int round_ = 0;  // passes over the skipped targets
+    int round_ = 0;      // passes over the skipped targets
+    int endPasses_ = 0;  // passes made with only the finishing step left
     std::vector<std::uintptr_t> skipped_;
     std::vector<std::uintptr_t> used_;  // targets done with for good (twice listed) or tried once
     struct Note {
@@ -154,8 +165,13 @@ class Autoplay {
     std::vector<Note> stuck_;
     std::vector<Note> skips_;
     std::vector<std::string> done_;
-    std::vector<std::pair<std::string, int>> tally_;  // what a level played for score paid for
-    float lookAgain_ = 0;                             // waiting for targets to come (on the clock)
+    struct Source {
+        std::string what;  // a quest, or a kind of target that pays
+        int count = 0;     // targets done
+        int points = 0;    // what the score rose by while the bot went for them
+    };
+    std::vector<Source> tally_;
+    float lookAgain_ = 0;  // waiting for targets to come (on the clock)
     bool waiting_ = false;
     float handedBackAt_ = -1;
     bool noMoreTargets_ = false;
