@@ -312,9 +312,12 @@ Pass runPass(WorldImpl& w, Body& b, glm::vec3 displacement, float lift) {
 
 void WorldImpl::placeController(Body& b) {
     const btTransform t(btQuaternion::getIdentity(), toBt(capsuleCentre(*b.controller)));
+    const bool moves = !sameTransform(b.solid->getWorldTransform(), t);
+    if (moves) noteBody(b);
     b.solid->setWorldTransform(t);
     b.solid->setInterpolationWorldTransform(t);
     if (b.inWorld) world.updateSingleAabb(b.solid.get());
+    if (moves) noteBody(b);
 }
 
 MoveResult WorldImpl::moveController(Body& b, glm::vec3 displacement) {
@@ -390,6 +393,7 @@ BodyId World::createController(const ControllerDesc& d) {
     w.placeController(b);
     w.rebuild(b);
     w.placeController(b);
+    w.noteBody(b);
     return id;
 }
 
@@ -421,6 +425,7 @@ bool World::setControllerSettings(BodyId id, const ControllerSettings& s) {
     if (!b || !b->controller) return false;
     if (!checkSettings(w, s, "setControllerSettings")) return false;
     ControllerState& c = *b->controller;
+    w.noteBody(*b);
     const ControllerSettings next = clamped(s);
     const bool reshape = next.radius != c.settings.radius || next.height != c.settings.height;
     c.settings = next;
@@ -434,6 +439,7 @@ bool World::setControllerSettings(BodyId id, const ControllerSettings& s) {
         w.rebuild(*b);
     }
     w.placeController(*b);
+    w.noteBody(*b);
     return true;
 }
 

@@ -746,6 +746,9 @@ void skipTree(physics::QueryFilter& f, const GameObject* root) {
             if (g == root) return true;
         return false;
     };
+    // The answers follow the tree, which only a structure change alters.
+    f.skipKey = reinterpret_cast<std::uintptr_t>(root);
+    f.skipEpoch = GameObject::structureVersion();
 }
 }  // namespace
 bool spherecast(const Vec3& from, const Vec3& to, float radius, RaycastHit* hit, const SolidQuery& query) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "engine/physics/world_impl.hpp"
@@ -432,6 +433,127 @@ void WorldImpl::collectContacts() {
     contacts.swap(scratch);
 }
 
+namespace {
+
+// Older changes are dropped with every cast made before them; more than a few frames' worth.
+constexpr std::size_t kMaxChanges = 1024;
+constexpr std::size_t kMaxCasts = 16;
+// Room around a cast's swept box: shape margins and rounding stay well inside it.
+constexpr float kCastSlack = 0.05f;
+
+void growBox(const btCollisionObject* o, const btTransform& t, Footprint& f, bool& any) {
+    if (!o || !o->getCollisionShape()) return;
+    btVector3 lo, hi;
+    o->getCollisionShape()->getAabb(t, lo, hi);
+    if (!any) {
+        f.min = lo;
+        f.max = hi;
+        any = true;
+    } else {
+        f.min.setMin(lo);
+        f.max.setMax(hi);
+    }
+}
+
+// Bit for bit: a cast from -0 is not a cast from +0 to Bullet (it inverts the direction).
+bool sameBits(const glm::vec3& a, const glm::vec3& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Whether a cast with this key could meet a body that looked like `f`.
+bool canMeet(const CachedCast& c, const Footprint& f) {
+    if (c.ignore && f.body == c.ignore) return false;
+    if (!((c.layerMask >> f.layer) & 1u)) return false;
+    if ((f.dynamic && !c.hitDynamic) || (f.controller && !c.hitControllers)) return false;
+    if (!f.solid && !(f.sensor && c.hitTriggers)) return false;
+    for (int i = 0; i < 3; ++i)
+        if (f.min[i] > c.max[i] || f.max[i] < c.min[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+void WorldImpl::noteBodyAt(const Body& b, const btTransform& t) {
+    if (casts.empty()) return;  // nothing kept that a change could spoil
+    if (changes.size() >= kMaxChanges) {
+        changesBase += changes.size();
+        changes.clear();
+    }
+    Footprint f;
+    bool any = false;
+    growBox(b.solid.get(), t, f, any);
+    growBox(b.sensor.get(), t, f, any);
+    if (!any) return;
+    f.body = b.id;
+    f.layer = b.layer;
+    f.dynamic = b.type == BodyType::Dynamic;
+    f.controller = b.controller != nullptr;
+    f.solid = !b.solidProxy.children.empty();
+    f.sensor = !b.sensorProxy.children.empty();
+    changes.push_back(f);
+}
+
+void WorldImpl::noteBody(Body& b) {
+    const btTransform& t = b.solid->getWorldTransform();
+    if (b.type == BodyType::Dynamic) b.logged = t;
+    noteBodyAt(b, t);
+}
+
+void WorldImpl::noteMovedDynamics() {
+    for (auto& slot : slots) {
+        Body* b = slot.body.get();
+        if (!b || b->type != BodyType::Dynamic || !b->inWorld) continue;
+        const btTransform& t = b->solid->getWorldTransform();
+        if (sameTransform(t, b->logged)) continue;
+        noteBodyAt(*b, b->logged);
+        noteBodyAt(*b, t);
+        b->logged = t;
+    }
+}
+
+CachedCast* WorldImpl::castSlot(bool sphere, glm::vec3 from, glm::vec3 to, float radius, const QueryFilter& f,
+                                bool& holds) {
+    holds = false;
+    if (f.skipShape && f.skipKey == 0) return nullptr;
+    for (CachedCast& c : casts) {
+        if (c.sphere != sphere || !sameBits(c.from, from) || !sameBits(c.to, to) ||
+            std::memcmp(&c.radius, &radius, sizeof radius) != 0 || c.layerMask != f.layerMask ||
+            c.hitTriggers != f.hitTriggers || c.hitDynamic != f.hitDynamic ||
+            c.hitControllers != f.hitControllers || !(c.ignore == f.ignore) || c.skipKey != f.skipKey ||
+            c.skipEpoch != f.skipEpoch)
+            continue;
+        if (c.revision >= changesBase) {
+            holds = true;
+            for (std::size_t i = c.revision - changesBase; holds && i < changes.size(); ++i)
+                holds = !canMeet(c, changes[i]);
+        }
+        if (holds) c.revision = revision();
+        return &c;
+    }
+    CachedCast* c;
+    if (casts.size() < kMaxCasts) {
+        c = &casts.emplace_back();
+    } else {
+        c = &casts[nextCast];
+        nextCast = (nextCast + 1) % kMaxCasts;
+    }
+    c->sphere = sphere;
+    c->from = from;
+    c->to = to;
+    c->radius = radius;
+    c->layerMask = f.layerMask;
+    c->hitTriggers = f.hitTriggers;
+    c->hitDynamic = f.hitDynamic;
+    c->hitControllers = f.hitControllers;
+    c->ignore = f.ignore;
+    c->skipKey = f.skipKey;
+    c->skipEpoch = f.skipEpoch;
+    const float r = radius + kCastSlack;
+    c->min = toBt(glm::min(from, to) - glm::vec3(r));
+    c->max = toBt(glm::max(from, to) + glm::vec3(r));
+    return c;
+}
+
 }  // namespace detail
 
 // ---------------------------------------------------------------------------------------------
@@ -571,6 +693,7 @@ BodyId World::createBody(const BodyDesc& d) {
         b.rigid()->setLinearVelocity(toBt(d.linearVelocity));
         b.rigid()->setAngularVelocity(toBt(d.angularVelocity));
     }
+    w.noteBody(b);
     return id;
 }
 
@@ -578,6 +701,7 @@ void World::removeBody(BodyId id) {
     WorldImpl& w = *impl_;
     Body* b = w.get(id);
     if (!b) return;
+    w.noteBody(*b);
     w.endContactsOf(b, nullptr);
     w.removeFromWorld(*b);
     for (std::uint32_t other : b->ignored) {
@@ -694,9 +818,11 @@ ShapeId World::addShape(BodyId id, const ShapeDesc& desc) {
     w.shapesById.emplace(sid.value, s.get());
     Shape& added = *s;
     b->shapes.push_back(std::move(s));
+    w.noteBody(*b);
     // A compound takes one more child in constant time; rebuilding it whole on every added
     // shape made a body of n shapes cost n^2.
     if (!w.addIncrementally(*b, added)) w.rebuild(*b);
+    w.noteBody(*b);
     return sid;
 }
 
@@ -706,11 +832,13 @@ bool World::removeShape(ShapeId sid) {
     if (!s) return false;
     Body* b = s->body;
     if (b->controller) return w.fail("removeShape: a controller keeps its capsule");
+    w.noteBody(*b);
     w.endContactsOf(nullptr, s);
     w.shapesById.erase(sid.value);
     w.removeFromWorld(*b);  // Bullet must let go of the shape before it is freed
     std::erase_if(b->shapes, [&](const std::unique_ptr<Shape>& p) { return p.get() == s; });
     w.rebuild(*b);
+    w.noteBody(*b);
     return true;
 }
 
@@ -719,9 +847,11 @@ bool World::setShapeEnabled(ShapeId sid, bool on) {
     Shape* s = w.getShape(sid);
     if (!s) return false;
     if (s->enabled == on) return true;
+    w.noteBody(*s->body);
     if (!on) w.endContactsOf(nullptr, s);
     s->enabled = on;
     w.rebuild(*s->body);
+    w.noteBody(*s->body);
     return true;
 }
 
@@ -740,18 +870,21 @@ BodyType World::type(BodyId id) const {
 void World::setType(BodyId id, BodyType t) {
     Body* b = impl_->get(id);
     if (!b || b->controller || b->type == t) return;
+    impl_->noteBody(*b);
     b->type = t;
     btRigidBody* rb = b->rigid();
     rb->setInterpolationWorldTransform(rb->getWorldTransform());
     impl_->rebuild(*b);
     rb->setLinearVelocity(btVector3(0, 0, 0));
     rb->setAngularVelocity(btVector3(0, 0, 0));
+    impl_->noteBody(*b);
 }
 
 void World::setEnabled(BodyId id, bool on) {
     WorldImpl& w = *impl_;
     Body* b = w.get(id);
     if (!b || b->enabled == on) return;
+    w.noteBody(*b);
     b->enabled = on;
     if (on) {
         if (b->controller) w.placeController(*b);
@@ -761,6 +894,7 @@ void World::setEnabled(BodyId id, bool on) {
         w.endContactsOf(b, nullptr);
         w.removeFromWorld(*b);
     }
+    w.noteBody(*b);
 }
 
 bool World::enabled(BodyId id) const {
@@ -777,7 +911,9 @@ void World::setLayer(BodyId id, int layer) {
         return;
     }
     if (b->layer == layer) return;
+    w.noteBody(*b);
     b->layer = layer;
+    w.noteBody(*b);
     if (!b->inWorld) return;
     w.world.refreshBroadphaseProxy(b->solid.get());
     if (b->sensor) w.world.refreshBroadphaseProxy(b->sensor.get());
@@ -819,6 +955,8 @@ void World::setPose(BodyId id, const Pose& p) {
     }
     const btTransform t = toBt(normalized(p));
     btRigidBody* rb = b->rigid();
+    const bool moves = !sameTransform(rb->getWorldTransform(), t);
+    if (moves) w.noteBody(*b);
     rb->setWorldTransform(t);
     rb->setInterpolationWorldTransform(t);
     if (b->type == BodyType::Dynamic)
@@ -827,6 +965,7 @@ void World::setPose(BodyId id, const Pose& p) {
         wakePartners(w, *b);
     w.syncSensor(*b);
     if (b->inWorld) w.world.updateSingleAabb(rb);
+    if (moves) w.noteBody(*b);
 }
 
 void World::moveKinematic(BodyId id, const Pose& p) {
@@ -843,9 +982,13 @@ void World::moveKinematic(BodyId id, const Pose& p) {
     }
     // The previous step's pose stays as the interpolation start, so Bullet derives the
     // velocity from the difference.
-    b->solid->setWorldTransform(toBt(normalized(p)));
+    const btTransform t = toBt(normalized(p));
+    const bool moves = !sameTransform(b->solid->getWorldTransform(), t);
+    if (moves) w.noteBody(*b);
+    b->solid->setWorldTransform(t);
     w.syncSensor(*b);
     if (b->inWorld) w.world.updateSingleAabb(b->solid.get());
+    if (moves) w.noteBody(*b);
 }
 
 glm::vec3 World::linearVelocity(BodyId id) const {
@@ -961,6 +1104,7 @@ const std::vector<ContactEvent>& World::step(float dt) {
     w.world.stepSimulation(dt, 0);
     for (auto& slot : w.slots)
         if (Body* b = slot.body.get(); b && b->sensor && b->type == BodyType::Dynamic) w.syncSensor(*b);
+    w.noteMovedDynamics();
     w.aabbsStale = true;
     w.collectContacts();
     return w.events;
@@ -1055,14 +1199,23 @@ std::optional<RayHit> World::sphereCast(glm::vec3 from, glm::vec3 to, float radi
     const float length = glm::length(to - from);
     if (length < 1e-6f) return std::nullopt;
     w.refreshAabbs();
+    bool holds = false;
+    CachedCast* kept = w.castSlot(true, from, to, radius, filter, holds);
+    if (holds) return kept->hit;
     const btSphereShape sphere(radius);
     const btTransform a(btQuaternion::getIdentity(), toBt(from));
     const btTransform b(btQuaternion::getIdentity(), toBt(to));
     SphereCallback cb(a.getOrigin(), b.getOrigin(), filter);
     w.world.convexSweepTest(&sphere, a, b, cb, 0.0f);
-    if (!cb.hasHit()) return std::nullopt;
-    return makeHit(cb.m_hitCollisionObject, cb.child, toGlm(cb.m_hitPointWorld), toGlm(cb.m_hitNormalWorld),
-                   cb.m_closestHitFraction * length);
+    std::optional<RayHit> hit;
+    if (cb.hasHit())
+        hit = makeHit(cb.m_hitCollisionObject, cb.child, toGlm(cb.m_hitPointWorld),
+                      toGlm(cb.m_hitNormalWorld), cb.m_closestHitFraction * length);
+    if (kept) {
+        kept->hit = hit;
+        kept->revision = w.revision();
+    }
+    return hit;
 }
 
 std::vector<RayHit> World::lineCastAll(glm::vec3 from, glm::vec3 to, const QueryFilter& filter) const {
@@ -1075,6 +1228,9 @@ std::vector<RayHit> World::lineCastAll(glm::vec3 from, glm::vec3 to, const Query
     const float length = glm::length(to - from);
     if (length < 1e-6f) return hits;
     w.refreshAabbs();
+    bool holds = false;
+    CachedCast* kept = w.castSlot(false, from, to, 0.0f, filter, holds);
+    if (holds) return kept->hits;
     AllRayCallback cb(toBt(from), toBt(to), filter);
     w.world.rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
     for (int i = 0; i < cb.m_collisionObjects.size(); ++i)
@@ -1083,6 +1239,10 @@ std::vector<RayHit> World::lineCastAll(glm::vec3 from, glm::vec3 to, const Query
                                cb.m_hitFractions[i] * length));
     std::sort(hits.begin(), hits.end(),
               [](const RayHit& a, const RayHit& b) { return a.distance < b.distance; });
+    if (kept) {
+        kept->hits = hits;
+        kept->revision = w.revision();
+    }
     return hits;
 }
 

@@ -156,6 +156,10 @@ struct QueryFilter {
     bool hitControllers = true;  // character controllers
     // Shapes (by user id) the sphere and all-hits casts pass through, e.g. a whole object tree.
     std::function<bool(std::uint64_t shapeUserId)> skipShape;
+    // Names skipShape's rule: while both stay the same, it gives the same answers, so a cast
+    // repeated through an unchanged part of the world may be answered from the last one.
+    // Zero with a skipShape set: such casts are always made anew.
+    std::uint64_t skipKey = 0, skipEpoch = 0;
 };
 
 class World {

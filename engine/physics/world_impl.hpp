@@ -4,7 +4,9 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -37,6 +39,15 @@ inline btTransform toBt(const Pose& p) {
 }
 inline Pose toPose(const btTransform& t) {
     return {toGlm(t.getOrigin()), toGlm(t.getRotation())};
+}
+
+// The same placement bit for bit (the unused fourth lanes of Bullet's vectors aside).
+inline bool sameTransform(const btTransform& a, const btTransform& b) {
+    auto same = [](const btVector3& x, const btVector3& y) {
+        return std::memcmp(&x, &y, 3 * sizeof(btScalar)) == 0;
+    };
+    return same(a.getOrigin(), b.getOrigin()) && same(a.getBasis()[0], b.getBasis()[0]) &&
+           same(a.getBasis()[1], b.getBasis()[1]) && same(a.getBasis()[2], b.getBasis()[2]);
 }
 
 bool finite(glm::vec3 v);
@@ -100,6 +111,9 @@ struct Body {
 
     std::unique_ptr<ControllerState> controller;
 
+    // Where the change log last saw a dynamic body, so a step that moved it is noted.
+    btTransform logged = btTransform::getIdentity();
+
     btRigidBody* rb = nullptr;  // the solid part of a body; null for a controller
 
     btRigidBody* rigid() const { return rb; }
@@ -125,6 +139,32 @@ struct Contact {
     glm::vec3 point{0.0f};
     glm::vec3 normal{0.0f};
     glm::vec3 relativeVelocity{0.0f};
+};
+
+// A body as the casts see it at one moment: the box its shapes fill and what a filter asks of it.
+struct Footprint {
+    btVector3 min, max;
+    BodyId body;
+    int layer = 0;
+    bool dynamic = false;
+    bool controller = false;
+    bool solid = false;   // has solid shapes
+    bool sensor = false;  // has trigger shapes
+};
+
+// A sphere or all-hits cast and its answer, reused while nothing it could meet has changed.
+struct CachedCast {
+    bool sphere = false;
+    glm::vec3 from{0.0f}, to{0.0f};
+    float radius = 0.0f;
+    std::uint32_t layerMask = 0;
+    bool hitTriggers = false, hitDynamic = false, hitControllers = false;
+    BodyId ignore;
+    std::uint64_t skipKey = 0, skipEpoch = 0;
+    btVector3 min, max;          // what the cast sweeps through, with room to spare
+    std::uint64_t revision = 0;  // the change log position it holds at
+    std::optional<RayHit> hit;
+    std::vector<RayHit> hits;
 };
 
 struct WorldImpl;
@@ -173,6 +213,13 @@ struct WorldImpl {
     bool aabbsStale = false;
     mutable std::string error;
 
+    // Every change of what a cast can meet, as footprints before and after, so a repeated cast
+    // checks only what changed since it was made. Positions count from changesBase.
+    std::vector<Footprint> changes;
+    std::uint64_t changesBase = 0;
+    std::vector<CachedCast> casts;
+    std::size_t nextCast = 0;
+
     BodyId allocate(std::unique_ptr<Body> body);
     Body* get(BodyId id) const;
     Shape* getShape(ShapeId id) const;
@@ -190,6 +237,16 @@ struct WorldImpl {
     bool pairIgnored(const Body& a, const Body& b) const;
     void recordPreStep(float dt);
     void collectContacts();
+
+    // Change log and cast cache (world.cpp).
+    void noteBody(Body& b);
+    void noteBodyAt(const Body& b, const btTransform& t);
+    void noteMovedDynamics();
+    std::uint64_t revision() const { return changesBase + changes.size(); }
+    // The cache entry of this cast (`holds`: its answer is still right), a fresh one to fill,
+    // or null when the cast cannot be kept.
+    CachedCast* castSlot(bool sphere, glm::vec3 from, glm::vec3 to, float radius, const QueryFilter& f,
+                         bool& holds);
 
     // Controller (controller.cpp).
     MoveResult moveController(Body& b, glm::vec3 displacement);

@@ -178,6 +178,31 @@ TEST_F(PhysicsScene, LinecastFindsTheFirstCollider) {
     EXPECT_FALSE(Physics::linecast({0, 1, 0}, {0, 1, 2}));
 }
 
+// Casts that pass through an object tree follow what is in the tree now, though nothing in the
+// world moved: a post taken into the tree is passed, let go it is met again.
+TEST_F(PhysicsScene, CastsPassingATreeFollowItsMembers) {
+    GameObject* post = engine.createObject("post");
+    post->setPosition({3, 1, 0});
+    post->addComponent<BoxCollider>();
+    GameObject* cat = engine.createObject("cat");
+    cat->setPosition({0, 5, 5});
+    Physics::SolidQuery q;
+    q.ignoreTree = cat;
+    auto meets = [&] {
+        RaycastHit hit;
+        const bool swept = Physics::spherecast({0, 1, 0}, {6, 1, 0}, 0.2f, &hit, q);
+        const auto all = Physics::linecastAll({0, 1, 0}, {6, 1, 0}, q);
+        EXPECT_EQ(swept, !all.empty());
+        return swept && hit.gameObject == post;
+    };
+    EXPECT_TRUE(meets());
+    EXPECT_TRUE(meets());
+    post->setParent(cat);
+    EXPECT_FALSE(meets());
+    post->setParent(nullptr);
+    EXPECT_TRUE(meets());
+}
+
 TEST_F(PhysicsScene, KinematicSwitchAndImpulse) {
     GameObject* ball = engine.createObject("ball");
     ball->setPosition({0, 0.3f, 0});

@@ -446,6 +446,99 @@ TEST_F(Queries, LineCastAllListsEveryShapeNearestFirst) {
     EXPECT_TRUE(w.lineCastAll({0, 0, 0}, {1, 0, 0}).empty());
 }
 
+// A cast asked again is answered from the last one only while nothing it could meet changed:
+// every kind of change on its path gives the fresh answer.
+TEST(World, ACastAskedAgainSeesEveryChangeOnItsPath) {
+    struct Case {
+        const char* what;
+        void (*change)(World&, BodyId wall);
+        std::uint64_t firstUser;  // 0: nothing hit
+        float distance;           // of the sphere's centre
+        QueryFilter filter = {};
+    };
+    QueryFilter layerZeroOnly;
+    layerZeroOnly.layerMask = 1u;
+    QueryFilter noDynamic;
+    noDynamic.hitDynamic = false;
+    const Case cases[] = {
+        {"the wall teleported further on",
+         [](World& w, BodyId b) {
+             w.setPose(b, {{8, 0, 0}, {}});
+         },
+         2, 7.25f},
+        {"the wall removed", [](World& w, BodyId b) { w.removeBody(b); }, 0, 0},
+        {"the wall switched off", [](World& w, BodyId b) { w.setEnabled(b, false); }, 0, 0},
+        {"the wall's shape switched off",
+         [](World& w, BodyId b) { w.setShapeEnabled(w.shapes(b).front(), false); }, 0, 0},
+        {"the wall put on a layer the cast leaves out", [](World& w, BodyId b) { w.setLayer(b, 3); }, 0, 0,
+         layerZeroOnly},
+        {"the wall made dynamic, which the cast leaves out",
+         [](World& w, BodyId b) { w.setType(b, BodyType::Dynamic); }, 0, 0, noDynamic},
+        {"a box made on the path",
+         [](World& w, BodyId) {
+             box(w, BodyType::Static, {2, 0, 0}, {0.5f, 0.5f, 0.5f}, 5);
+         },
+         5, 1.25f},
+        {"a shape added to the wall nearer the start",
+         [](World& w, BodyId b) {
+             w.addShape(b, ShapeDesc::box({0.5f, 0.5f, 0.5f}, {{-3, 0, 0}, {}}));
+         },
+         2, 1.25f},
+        {"a kinematic box moved onto the path",
+         [](World& w, BodyId) {
+             BodyId k = box(w, BodyType::Kinematic, {2, 3, 0}, {0.5f, 0.5f, 0.5f}, 6);
+             w.step(kDt);
+             w.moveKinematic(k, {{2, 0, 0}, {}});
+         },
+         6, 1.25f},
+        {"a dynamic box fallen onto the path",
+         [](World& w, BodyId) {
+             box(w, BodyType::Dynamic, {2, 3, 0}, {0.5f, 0.5f, 0.5f}, 7);
+             steps(w, 120);
+         },
+         7, 1.25f},
+        {"a controller walked onto the path",
+         [](World& w, BodyId) {
+             ControllerDesc c;
+             c.position = {2, 0.6f, 3};
+             c.userId = 8;
+             BodyId id = w.createController(c);
+             w.move(id, {0, 0, -3});
+         },
+         8, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        box(w, BodyType::Static, {0, -1, 0}, {10, 0.5f, 10}, 1);  // a floor under the path
+        BodyId wall = box(w, BodyType::Static, {5, 0, 0}, {0.5f, 0.5f, 0.5f}, 2);
+        box(w, BodyType::Static, {-5, 0, 5}, {0.5f, 0.5f, 0.5f}, 9);  // off the path
+        for (int i = 0; i < 2; ++i) {                                 // twice: the second is the kept answer
+            auto hit = w.sphereCast({0, 0, 0}, {10, 0, 0}, 0.25f, c.filter);
+            ASSERT_TRUE(hit);
+            EXPECT_EQ(hit->userId, 2u);
+            auto all = w.lineCastAll({0, 0, 0}, {10, 0, 0}, c.filter);
+            ASSERT_FALSE(all.empty());
+            EXPECT_EQ(all.front().userId, 2u);
+        }
+        c.change(w, wall);
+        auto hit = w.sphereCast({0, 0, 0}, {10, 0, 0}, 0.25f, c.filter);
+        auto all = w.lineCastAll({0, 0, 0}, {10, 0, 0}, c.filter);
+        if (c.firstUser == 0) {
+            EXPECT_FALSE(hit);
+            EXPECT_TRUE(all.empty());
+            continue;
+        }
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->userId, c.firstUser);
+        if (c.distance > 0) {
+            EXPECT_NEAR(hit->distance, c.distance, 0.05f);
+        }
+        ASSERT_FALSE(all.empty());
+        EXPECT_EQ(all.front().userId, c.firstUser);
+    }
+}
+
 // Queries see bodies where the last step left them, not where they were before it.
 TEST(World, QueriesSeeBodiesAfterTheStep) {
     World w;
