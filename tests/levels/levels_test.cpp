@@ -273,14 +273,14 @@ struct AutoplayRun {
 };
 
 const AutoplayRun kAutoplayRuns[] = {
-    {"dum1", true},
+    {"dum1", true, 3},
     {"dum1MPZahrada", true, 3},
-    {"dum2"},
-    {"dum3"},
-    {"dum4"},
-    {"dum5"},
-    {"dum6"},
-    {"dum7"},
+    {"dum2", false, 3},
+    {"dum3", false, 3},
+    {"dum4", false, 3},
+    {"dum5", false, 3},
+    {"dum6", false, 3},
+    {"dum7", false, 3},
     {"ZabavniPark", false, 3},
     {"kancelare"},
     {"Kancelare Novy"},
