@@ -1,8 +1,11 @@
 #include "engine/audio/audio_source.hpp"
 
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "engine/audio/audio_engine.hpp"
 #include "engine/core/log.hpp"
@@ -15,6 +18,8 @@ struct ClipStore {
     std::map<std::string, AudioClip> clips;
     std::map<std::string, std::function<AudioClip()>> makers;
     std::set<std::string> reported;
+    std::set<std::string> making;  // being made now, on some thread
+    std::condition_variable made;
 };
 ClipStore& store() {
     static ClipStore s;
@@ -25,6 +30,20 @@ ClipStore& store() {
 class AudioSystem : public Subsystem {
   public:
     explicit AudioSystem(std::unique_ptr<AudioBackend> backend) : audio(std::move(backend)) {}
+    ~AudioSystem() override {
+        {
+            std::lock_guard lock(prepareMutex_);
+            stopPreparing_ = true;
+        }
+        toPrepare_.notify_all();
+        if (preparer_.joinable()) preparer_.join();
+    }
+    void prepare(std::vector<std::string> names) {
+        std::lock_guard lock(prepareMutex_);
+        for (auto& n : names) queue_.push_back(std::move(n));
+        if (!preparer_.joinable()) preparer_ = std::thread([this] { prepareLoop(); });
+        toPrepare_.notify_one();
+    }
     void endFrame() override {
         Engine* e = Engine::current();
         if (!e) return;
@@ -46,8 +65,32 @@ class AudioSystem : public Subsystem {
     AudioEngine audio;
 
   private:
+    void prepareLoop() {
+        for (;;) {
+            std::string name;
+            {
+                std::unique_lock lock(prepareMutex_);
+                toPrepare_.wait(lock, [this] { return stopPreparing_ || !queue_.empty(); });
+                if (stopPreparing_) return;
+                name = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            try {
+                AudioClips::get(name);
+            } catch (const std::exception& e) {
+                log::warn("audio clip \"{}\" could not be made: {}", name, e.what());
+            }
+        }
+    }
+
     GameObject* camera_ = nullptr;  // good while cameraVersion_ holds
     uint64_t cameraVersion_ = 0;
+    // Clips made ahead of their first play; joined before the engine goes.
+    std::mutex prepareMutex_;
+    std::condition_variable toPrepare_;
+    std::deque<std::string> queue_;
+    bool stopPreparing_ = false;
+    std::thread preparer_;
 };
 
 namespace {
@@ -83,7 +126,9 @@ const AudioClip* AudioClips::get(const std::string& name) {
     auto& s = store();
     std::function<AudioClip()> make;
     {
-        std::lock_guard lock(s.m);
+        std::unique_lock lock(s.m);
+        // A clip being made on another thread is waited for, not made twice.
+        s.made.wait(lock, [&] { return !s.making.count(name); });
         if (auto it = s.clips.find(name); it != s.clips.end()) return &it->second;
         auto mk = s.makers.find(name);
         if (mk == s.makers.end()) {
@@ -91,11 +136,29 @@ const AudioClip* AudioClips::get(const std::string& name) {
             return nullptr;
         }
         make = mk->second;
+        s.making.insert(name);
     }
-    AudioClip clip = make();
+    auto done = [&] {
+        s.making.erase(name);
+        s.made.notify_all();
+    };
+    AudioClip clip;
+    try {
+        clip = make();
+    } catch (...) {
+        std::lock_guard lock(s.m);
+        done();
+        throw;
+    }
     std::lock_guard lock(s.m);
+    done();
     // Made on two threads at once: the first one stays, so a clip handed out is never rewritten.
     return &s.clips.try_emplace(name, std::move(clip)).first->second;
+}
+
+void AudioClips::prepare(std::vector<std::string> names) {
+    Engine* e = Engine::current();
+    if (AudioSystem* a = e ? e->subsystem<AudioSystem>() : nullptr) a->prepare(std::move(names));
 }
 
 bool AudioClips::has(const std::string& name) {

@@ -2,6 +2,7 @@
 // Scene components over the audio engine: sources that play named clips, the listener.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_engine.hpp"
 #include "engine/core/engine.hpp"
@@ -16,6 +17,9 @@ class AudioClips {
     static void add(const std::string& name, const AudioClip& clip);
     static const AudioClip* get(const std::string& name);  // null when unknown (logged once)
     static bool has(const std::string& name);
+    // Makes these clips on the audio's helper thread, so that a first play finds them made
+    // instead of making them inside a frame. The clips are the same either way.
+    static void prepare(std::vector<std::string> names);
 };
 
 class AudioSource : public Component {

@@ -151,6 +151,10 @@ kockaskript* KockaFeel::cat() const {
 }
 
 void KockaFeel::start() {
+    // What every cat plays within its first moments (landing, steps, the idle purr) is made off
+    // the frame, so a first play does not stall one.
+    AudioClips::prepare(
+        {"land", "purr", "meow1", "meow2", "meow3", "step_wood", "step_tile", "step_carpet", "step_grass"});
     if (GameObject* b = gameObject()->find("body")) {
         body_ = b;
         bodyScale_ = b->localScale();

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <map>
+#include <thread>
 
 namespace hc {
 namespace {
@@ -80,6 +83,36 @@ TEST(AudioSourceClips, AClipIsMadeWhenItFirstPlaysNotWhenItsSourceWakes) {
     src->play();
     src->playOneShot("lazy-tone");
     EXPECT_EQ(made, 1);  // made once, then kept
+}
+
+// A prepared clip is made on the audio's helper thread; a play that comes while it is being made
+// waits for it instead of making it a second time.
+TEST(AudioSourceClips, APreparedClipIsMadeOnceOffTheCallingThread) {
+    Engine e;
+    addAudio(e, false);
+    std::atomic<int> made{0};
+    std::atomic<bool> started{false}, release{false};
+    std::thread::id madeOn;
+    AudioClips::addMaker("prepared-tone", [&] {
+        madeOn = std::this_thread::get_id();
+        ++made;
+        started = true;
+        for (int i = 0; i < 500 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return clipOfLength(0.5, "prepared-tone");
+    });
+    AudioClips::prepare({"prepared-tone"});
+    for (int i = 0; i < 500 && !started; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(started);
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        release = true;
+    });
+    const AudioClip* c = AudioClips::get("prepared-tone");
+    releaser.join();
+    ASSERT_NE(c, nullptr);
+    EXPECT_NEAR(c->length(), 0.5, 1e-3);
+    EXPECT_EQ(made, 1);
+    EXPECT_NE(madeOn, std::this_thread::get_id());
 }
 
 TEST(AudioEngine, PitchScalesPlayingTimeAndPlayRestarts) {
