@@ -386,11 +386,35 @@ class PhysicsSystem : public Subsystem {
             if (Component* c = r.get(); c && c->isActiveAndEnabled()) f(c);
     }
 
+    // What receivers() and anyListens() found for a collider, kept while the structure holds:
+    // both follow only the hierarchy, the components and their switches. A verdict of "nobody
+    // listens" has taken every handle already, so the repeat takes none.
+    struct ReceiverInfo {
+        Receivers rs;
+        signed char listens[2] = {-1, -1};  // collision stay, trigger stay; -1: not asked yet
+    };
+    ReceiverInfo& receiverInfo(Collider* self) {
+        if (const uint64_t v = GameObject::structureVersion(); v != receiverStructure_) {
+            receiverInfos_.clear();
+            receiverStructure_ = v;
+        }
+        auto [it, fresh] = receiverInfos_.try_emplace(self);
+        if (fresh) it->second.rs = receivers(self);
+        return it->second;
+    }
+    bool listensFor(ReceiverInfo& info, bool TypeInfo::*listens) {
+        if (!listens) return true;
+        signed char& known = info.listens[listens == &TypeInfo::hasCollisionStay ? 0 : 1];
+        if (known < 0) known = anyListens(info.rs, listens) ? 1 : 0;
+        return known == 1;
+    }
+
     void deliverTrigger(Ref<Collider>& self, Ref<Collider>& other, void (Component::*hook)(Collider&),
                         bool TypeInfo::*listens) {
         if (!self || !other) return;
-        const Receivers rs = receivers(self.get());
-        if (!anyListens(rs, listens)) return;
+        ReceiverInfo& info = receiverInfo(self.get());
+        const Receivers rs = info.rs;
+        if (!listensFor(info, listens)) return;
         for (GameObject* g : rs)
             callAll(g, [&](Component* c) {
                 if (Collider* o = other.get()) (c->*hook)(*o);
@@ -401,10 +425,11 @@ class PhysicsSystem : public Subsystem {
                           const physics::ContactEvent& ev, void (Component::*hook)(const Collision&),
                           bool TypeInfo::*listens) {
         if (!self || !other) return;
-        const Receivers rs = receivers(self.get());
+        ReceiverInfo& info = receiverInfo(self.get());
+        const Receivers rs = info.rs;
         if (listens) {
             (void)other->gameObject()->handleId();  // as the Collision below would
-            if (!anyListens(rs, listens)) return;
+            if (!listensFor(info, listens)) return;
         }
         Collision col;
         col.collider = other.get();
@@ -511,6 +536,8 @@ class PhysicsSystem : public Subsystem {
     std::unordered_map<uint64_t, BodyRec> bodies_;
     bool dirty_ = false;
     uint64_t checkedStructure_ = 0;  // the structure version the owners were last checked at
+    std::unordered_map<const Collider*, ReceiverInfo> receiverInfos_;
+    uint64_t receiverStructure_ = 0;
     // The transform clock and structure version of the last pose pass (0: none yet).
     uint64_t syncedClock_ = 0, syncedStructure_ = 0;
 };

@@ -151,6 +151,36 @@ TEST_F(PhysicsScene, ContactsThatGoOnReachEveryListener) {
     EXPECT_EQ(onBody->triggerStays + onShell->triggerStays, 0);
 }
 
+// Whether anyone hears a contact that goes on follows the components as they come and go, though
+// the contact itself never changes.
+TEST_F(PhysicsScene, ListenersAddedToAContactThatGoesOnHearItFromThenOn) {
+    registerType<StayCounter>("StayCounter");
+    GameObject* crate = engine.createObject("crate");
+    crate->setPosition({0, 0.3f, 0});
+    crate->addComponent<Rigidbody>();
+    crate->addComponent<BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
+    GameObject* zone = engine.createObject("zone");
+    zone->setPosition({3, 0.5f, 0});
+    auto* zoneBox = zone->addComponent<BoxCollider>();
+    zoneBox->isTrigger = true;
+    zoneBox->size = {2, 1, 2};
+    GameObject* ball = engine.createObject("ball");
+    ball->setPosition({3, 0.2f, 0});
+    ball->addComponent<SphereCollider>()->radius = 0.2f;
+    ball->addComponent<Rigidbody>();
+    run(60);  // resting, heard by nobody
+    auto* onCrate = crate->addComponent<StayCounter>();
+    auto* inZone = zone->addComponent<StayCounter>();
+    run(30);
+    EXPECT_GT(onCrate->collisionStays, 10);
+    EXPECT_GT(inZone->triggerStays, 10);
+    onCrate->setEnabled(false);
+    inZone->setEnabled(false);
+    const int heard = onCrate->collisionStays + inZone->triggerStays;
+    run(30);
+    EXPECT_EQ(onCrate->collisionStays + inZone->triggerStays, heard);
+}
+
 TEST_F(PhysicsScene, DestroyedPartnerSendsNoLeave) {
     GameObject* cat = makeCat({0, 0.01f, 0});
     GameObject* mouse = engine.createObject("GIANT mouse");
