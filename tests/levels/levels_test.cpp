@@ -295,13 +295,13 @@ const AutoplayRun kAutoplayRuns[] = {
     {"_dum7"},
     {"_dum8"},
     {"_dum9"},
-    {"__dum1"},
-    {"__dum2"},
-    {"__dum3"},
-    {"__dum4"},
-    {"__dum5"},
-    {"__dum6"},
-    {"__dum7"},
+    {"__dum1", false, 3},
+    {"__dum2", false, 3},
+    {"__dum3", false, 3},
+    {"__dum4", false, 3},
+    {"__dum5", false, 3},
+    {"__dum6", false, 3},
+    {"__dum7", false, 3},
 };
 
 TEST(AutoplayTable, HasOneRowForEveryLevelOfTheBuild) {
