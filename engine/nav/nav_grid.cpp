@@ -29,7 +29,7 @@ float horizontal(glm::vec3 a, glm::vec3 b) {
 // past furniture where they must.
 float Grid::stepCost(const Link& l) const {
     const float tight = std::max(0.0f, settings_.agentRadius + 2.0f * cell_ - nodes_[l.to].clearance);
-    return l.cost + tight * 0.0f;
+    return l.cost + tight * 1.0f;
 }
 
 std::int32_t Grid::columnIndex(std::int32_t cx, std::int32_t cz) const {

@@ -931,6 +931,8 @@ void Autoplay::beforeFrame() {
         stop();
         return;
     }
+    // A try at a target is timed in play, jumps and recoveries included.
+    if (task_) task_->time += dt;
 
     // A jump on its way: hold the charge, then steer through the air until landed.
     if (holdFrames_ >= 0) {
@@ -1015,7 +1017,6 @@ void Autoplay::beforeFrame() {
             return;
         }
     }
-    task_->time += dt;
     task_->phaseTime += dt;
     const float limit =
         task_->quest == kForScore && !boardQuests(kind_).empty() ? kScoreTaskSeconds : kTaskSeconds;

@@ -158,6 +158,20 @@ TEST_F(Room, AnEdgeUnderALowOverhangIsNotWalkedOff) {
     EXPECT_TRUE(elsewhere);  // where the sill does not reach, the edge is walked off as before
 }
 
+TEST_F(Room, AWayKeepsOffTheSideOfABlockWhereTheRoomAllows) {
+    // A knee-high block (a flight's side at its foot): the cat's body would rub along it on a
+    // way drawn at the least clearance, so the way bends out into the open room.
+    floor(-3, 3, -3, 3);
+    box({0, 0.15f, 0.5f}, {2.0f, 0.3f, 1.0f});
+    build();
+    const nav::Path p = grid.findPath({-2, 0, -0.25f}, {2, 0, -0.25f});
+    ASSERT_TRUE(p.found());
+    float nearest = 1e9f;
+    for (const auto& s : p.steps)
+        if (std::abs(s.position.x) < 0.5f) nearest = std::min(nearest, -s.position.z);
+    EXPECT_GE(nearest, 0.35f);
+}
+
 TEST_F(Room, DoorwayOpenAndClosed) {
     floor(-3, 3, -3, 3);
     // A wall across the room at z = 0 with a 0.7 m doorway at x = 0.65 .. 1.35.
