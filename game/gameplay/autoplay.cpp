@@ -310,7 +310,9 @@ struct Autoplay::Task {
     glm::vec3 planned{0.0f};  // where the target was when the approach was planned
     int startCount = 0;       // the quest's counter (or the score) when the task began
     int startScore = 0;
-    int lastScore = 0;     // the score the frame before (a target that pays on every touch)
+    int lastScore = 0;  // the score the frame before (a target that pays on every touch)
+    int again = 0;      // paid meanwhile by a squeaky toy taken before
+    float closeTime = 0;
     Ref<GameObject> dest;  // where a nudged thing goes
     const char* tally = nullptr;
     bool once = false;
@@ -748,8 +750,11 @@ void Autoplay::finishTask(bool done, const std::string& why) {
         auto it = std::find_if(tally_.begin(), tally_.end(), [&](const Source& e) { return e.what == what; });
         if (it == tally_.end()) it = tally_.insert(tally_.end(), {what, 0, 0});
         ++it->count;
-        it->points += std::max(cat_->skore - task_->startScore, 0);
-        if (task_->once) used_.insert(used_.end(), 2, reinterpret_cast<std::uintptr_t>(task_->object.get()));
+        it->points += std::max(cat_->skore - task_->startScore - task_->again, 0);
+        if (task_->once) {
+            used_.insert(used_.end(), 2, reinterpret_cast<std::uintptr_t>(task_->object.get()));
+            takenOnce_.emplace_back(task_->object.get());
+        }
     } else {
         // Beside a board, a target that pays but failed twice is given up for good.
         if (task_->quest == kForScore && !boardQuests(kind_).empty())
@@ -931,6 +936,20 @@ void Autoplay::beforeFrame() {
         stop();
         return;
     }
+    // A squeaky toy pays on every entry: what it pays after the bot took it is booked apart
+    // (the cat jostled by it on a later way), so the report shows what came of that.
+    if (cat_->skore > lastSkore_) {
+        const glm::vec3 at = feet();
+        for (const Ref<GameObject>& o : takenOnce_)
+            if (o && horizontal(o->position(), at) < 0.7f && !(task_ && task_->object.get() == o.get())) {
+                const int paid = cat_->skore - lastSkore_;
+                again_ += paid;
+                ++againCount_;
+                if (task_) task_->again += paid;
+                break;
+            }
+    }
+    lastSkore_ = cat_->skore;
     // A try at a target is timed in play, jumps and recoveries included.
     if (task_) task_->time += dt;
 
@@ -1036,6 +1055,16 @@ void Autoplay::act(float dt) {
         t.phase = p;
         t.phaseTime = 0;
     };
+    // A prop that pays on a bump but lies too low or too flat for the cat's body to hit (it
+    // stands on it or pushes it along): given up for good after a few seconds of touching.
+    if (t.kind == Kind::Walk && t.quest == kForScore && !t.once && g && !boardQuests(kind_).empty()) {
+        if (horizontal(g->position(), at) < 0.3f) t.closeTime += dt;
+        if (t.closeTime > 3.0f) {
+            used_.insert(used_.end(), 2, reinterpret_cast<std::uintptr_t>(g));
+            finishTask(false, "touched for 3 s and not counted (too low to be bumped?)");
+            return;
+        }
+    }
     switch (t.phase) {
         case Task::Phase::Go: {
             if (t.kind == Kind::Chase && g) {
@@ -1314,6 +1343,10 @@ Json Autoplay::report(double wallSeconds) const {
         scored[s.what] = {{"count", s.count}, {"points", s.points}};
         booked += s.points;
     }
+    if (againCount_ > 0) {
+        scored["squeaky toys again"] = {{"count", againCount_}, {"points", again_}};
+        booked += again_;
+    }
     r["scored"] = scored;
     r["scoredInPassing"] = r["score"].get<int>() - booked;
     Json left = Json::array();
@@ -1340,6 +1373,8 @@ std::string Autoplay::reportText(double wallSeconds) const {
     for (const Source& s : tally_)
         if (s.points > 0)
             parts += fmt::format("{}{} {} (+{})", parts.empty() ? "" : ", ", s.what, s.count, s.points);
+    if (againCount_ > 0)
+        parts += fmt::format("{}squeaky toys again {} (+{})", parts.empty() ? "" : ", ", againCount_, again_);
     if (const int passing = r["scoredInPassing"].get<int>(); passing != 0)
         parts += fmt::format("{}in passing +{}", parts.empty() ? "" : ", ", passing);
     if (!parts.empty()) out += "  the score came from: " + parts + "\n";

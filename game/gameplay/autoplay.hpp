@@ -171,7 +171,10 @@ class Autoplay {
         int points = 0;    // what the score rose by while the bot went for them
     };
     std::vector<Source> tally_;
-    float lookAgain_ = 0;  // waiting for targets to come (on the clock)
+    std::vector<Ref<GameObject>> takenOnce_;  // squeaky toys taken (they pay on every entry)
+    int lastSkore_ = 0;
+    int again_ = 0, againCount_ = 0;  // what they paid after they were taken
+    float lookAgain_ = 0;             // waiting for targets to come (on the clock)
     bool waiting_ = false;
     float handedBackAt_ = -1;
     bool noMoreTargets_ = false;
