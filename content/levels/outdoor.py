@@ -331,7 +331,62 @@ GARDEN = {
     # where the replay walks round things between the rides (before each slide, then the carousel)
     "slide_ways": [[], [(-8.25, 9.9), (-8.25, 5.6)], [(-4.5, 9.9)], [(3.5, 5.0)]],
     "carousel_ways": [(4.2, -3.2), (4.2, 3.4)],
+    # Mischief beyond the board, off the replay's legs: the picnic things between the two
+    # blankets, garden things south of the balloons' lawn and in the north-east corner, the
+    # dog's toys by the kennel.
+    "mischief": [("basket", -8.0, -6.3), ("thermos", -5.5, -6.3), ("beach_ball", -3.0, -6.3),
+                 ("pot", 1.3, -4.0), ("pot", 1.3, -6.3), ("gnome", 10.0, 8.6), ("watering_can", 11.0, 7.2),
+                 ("bucket", 9.6, 6.4), ("dog_ball", 9.0, -9.2), ("bone", 10.6, -8.4)],
 }
+
+
+def mischief(i, kind, x, z):
+    """A garden thing to knock over (tagged "ObjectZem", it pays once), or the dog's squeaky
+    bone (it squeaks, and pays, whenever the cat steps on it). Body: collider size, mass, sound;
+    then what it looks like as parts."""
+    if kind == "bone":
+        return prop("squeaky_bone", "Pisk2", [x, 0.01, z], (i * 67) % 360, collider="trigger",
+                    extra=[{"type": "AudioSource", "clip": "squeaky_toy", "volume": 0.7}])
+    kinds = {
+        "basket": ((0.42, 0.26, 0.3), 1.2, "food_knock", [
+            deco("Wicker", [0, 0.11, 0], (0.42, 0.22, 0.3), "#c9a06a"),
+            deco("Lid", [0, 0.23, 0], (0.44, 0.03, 0.32), "#b08850"),
+            deco("Handle", [0, 0.3, 0], (0.3, 0.1, 0.03), "#8a5a34"),
+            deco("Cloth", [0.12, 0.2, -0.16], (0.14, 0.1, 0.02), "#e84b4b", shadows=False)]),
+        "thermos": ((0.14, 0.34, 0.14), 0.9, "food_knock", [
+            deco("Flask", [0, 0.15, 0], (0.13, 0.15, 0.13), "#4b8de8", mesh="cylinder"),
+            deco("Cup", [0, 0.32, 0], (0.14, 0.02, 0.14), "#e8e4da", mesh="cylinder")]),
+        "beach_ball": ((0.36, 0.36, 0.36), 0.4, "squeaky_toy", [
+            deco("Ball", [0, 0.18, 0], (0.36, 0.36, 0.36), "#fffaf0", mesh="sphere"),
+            deco("Red", [0, 0.18, 0], (0.365, 0.365, 0.2), "#e84b4b", mesh="sphere", shadows=False),
+            deco("Blue", [0, 0.18, 0], (0.2, 0.365, 0.365), "#4b8de8", mesh="sphere", shadows=False)]),
+        "pot": ((0.28, 0.46, 0.28), 1.6, "food_knock", [
+            deco("Pot", [0, 0.11, 0], (0.28, 0.11, 0.28), "#c0643a", mesh="cylinder"),
+            deco("Rim", [0, 0.22, 0], (0.31, 0.02, 0.31), "#a8542e", mesh="cylinder"),
+            deco("Leaves", [0, 0.34, 0], (0.3, 0.22, 0.3), "#5aa33a", mesh="icosphere"),
+            deco("Bloom", [0.06, 0.43, 0.04], (0.1, 0.1, 0.1), "#f6c33b", mesh="icosphere", shadows=False)]),
+        "gnome": ((0.24, 0.5, 0.24), 1.4, "food_knock", [
+            deco("Coat", [0, 0.12, 0], (0.22, 0.12, 0.22), "#4b8de8", mesh="cylinder"),
+            deco("Beard", [0, 0.27, -0.05], (0.16, 0.14, 0.1), "#fffaf0", mesh="icosphere"),
+            deco("Face", [0, 0.31, 0], (0.14, 0.12, 0.14), "#f2c9a0", mesh="icosphere"),
+            deco("Hat", [0, 0.43, 0], (0.18, 0.16, 0.18), "#e84b4b", mesh="cone")]),
+        "watering_can": ((0.4, 0.3, 0.2), 0.8, "food_knock", [
+            deco("Can", [0, 0.12, 0], (0.22, 0.12, 0.22), "#5cc46a", mesh="cylinder"),
+            deco("Spout", [0.17, 0.17, 0], (0.2, 0.03, 0.03), "#4aa35a", rotation=[0, 0, 35]),
+            deco("Rose", [0.26, 0.24, 0], (0.05, 0.05, 0.05), "#4aa35a", mesh="icosphere"),
+            deco("Handle", [0, 0.27, 0], (0.18, 0.03, 0.03), "#3f8f4e")]),
+        "bucket": ((0.26, 0.26, 0.26), 0.9, "food_knock", [
+            deco("Bucket", [0, 0.12, 0], (0.26, 0.12, 0.26), "#9aa3ad", mesh="cylinder"),
+            deco("Soil", [0, 0.235, 0], (0.22, 0.01, 0.22), "#7a5236", mesh="cylinder", shadows=False),
+            deco("Trowel", [0.04, 0.3, 0], (0.03, 0.16, 0.05), "#8a5a34", rotation=[0, 0, 15])]),
+        "dog_ball": ((0.2, 0.2, 0.2), 0.4, "squeaky_toy", [
+            deco("Ball", [0, 0.1, 0], (0.2, 0.2, 0.2), "#d8e84b", mesh="sphere"),
+            deco("Seam", [0, 0.1, 0], (0.205, 0.03, 0.205), "#fffaf0", mesh="sphere", shadows=False)]),
+    }
+    size, mass, clip, parts = kinds[kind]
+    return obj(f"Mischief{i + 1}", [x, 0.01, z], [0, (i * 67) % 360, 0], tag="ObjectZem", components=[
+        box_collider(size, (0, size[1] / 2, 0)), {"type": "Rigidbody", "mass": mass, "angularDrag": 0.4},
+        {"type": "AudioSource", "clip": clip, "volume": 0.6}], children=parts)
 
 
 def mirrored(layout):
@@ -409,6 +464,7 @@ def garden():
     objects.append(pool("Pool", px0, px1, pz0, pz1))
     objects.append(obj("Balls", children=balls + [ball(f"PoolBall{i}", [x, 0.0, z])
                                                  for i, (x, z) in enumerate(g["pool_balls"])]))
+    objects.append(obj("Mischief", children=[mischief(i, k, x, z) for i, (k, x, z) in enumerate(g["mischief"])]))
     objects += fall_out([g["start"], (0.0, 0.0), (-8.0, -2.0)])
     return {"objects": objects}
 
