@@ -108,6 +108,60 @@ void preTick(btDynamicsWorld* world, btScalar dt) {
     static_cast<WorldImpl*>(world->getWorldUserInfo())->recordPreStep(dt);
 }
 
+// A version of what the narrowphase sees of an object, new whenever its placement or shape
+// differs from the last look (once a step).
+std::uint32_t observe(Proxy& x, const btCollisionObject& o, std::uint32_t step) {
+    if (x.seenStep == step) return x.version;
+    x.seenStep = step;
+    const btCollisionShape* shape = o.getCollisionShape();
+    const int revision =
+        shape && shape->isCompound()
+            ? static_cast<int>(static_cast<const btCompoundShape*>(shape)->getUpdateRevision())
+            : -1;
+    if (shape != x.seenShape || revision != x.seenRevision || !sameTransform(o.getWorldTransform(), x.seen)) {
+        x.seen = o.getWorldTransform();
+        x.seenShape = shape;
+        x.seenRevision = revision;
+        ++x.version;
+    }
+    return x.version;
+}
+
+// Trigger volumes at rest (a sleeping prop's sensor on the floor, the idle cat's) were run
+// through the narrowphase every step. A pair met two steps in a row with neither object changed
+// holds a manifold that another pass would leave as it is, and no solver reads a trigger's
+// manifold, so it is left alone until one of them changes. Pairs that respond to contact always
+// go through Bullet's own pass.
+void restingNearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+    auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    Proxy* x0 = proxyOf(o0);
+    Proxy* x1 = proxyOf(o1);
+    if (!x0 || !x1 || (o0->hasContactResponse() && o1->hasContactResponse()) || !d.needsCollision(o0, o1)) {
+        btCollisionDispatcher::defaultNearCallback(pair, d, info);
+        return;
+    }
+    WorldImpl& w = static_cast<Dispatcher&>(d).owner;
+    const std::uint32_t step = w.stepCount;
+    const std::uint32_t v0 = observe(*x0, *o0, step), v1 = observe(*x1, *o1, step);
+    const std::uint64_t key = (std::uint64_t{static_cast<std::uint32_t>(pair.m_pProxy0->m_uniqueId)} << 32) |
+                              static_cast<std::uint32_t>(pair.m_pProxy1->m_uniqueId);
+    if (w.restingPairs.size() > 4096) w.forgetRestingPairs();  // pairs long gone; forgetting is always safe
+    PairRest& r = w.restingPairs[key];
+    const bool same =
+        r.algorithm && r.algorithm == pair.m_algorithm && r.v0 == v0 && r.v1 == v1 && r.lastStep + 1 == step;
+    if (same && r.times >= 2) {
+        r.lastStep = step;
+        return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, d, info);
+    r.times = same ? r.times + 1 : 1;
+    r.algorithm = pair.m_algorithm;
+    r.v0 = v0;
+    r.v1 = v1;
+    r.lastStep = step;
+}
+
 ContactEvent makeEvent(const Contact& c, EventKind kind) {
     ContactEvent e;
     e.kind = kind;
@@ -145,6 +199,7 @@ WorldImpl::WorldImpl() {
     layerMasks.fill(0xFFFFFFFFu);
     world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
     world.setInternalTickCallback(&preTick, this, true);
+    dispatcher.setNearCallback(&restingNearCallback);
     // Static objects only move by teleport, which refreshes their bounds itself.
     world.setForceUpdateAllAabbs(false);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
@@ -184,6 +239,7 @@ bool WorldImpl::pairIgnored(const Body& a, const Body& b) const {
 
 void WorldImpl::addToWorld(Body& b) {
     if (b.inWorld || !b.enabled) return;
+    forgetRestingPairs();
     constexpr int kGroup = btBroadphaseProxy::DefaultFilter;
     constexpr int kMask = btBroadphaseProxy::AllFilter;
     if (btRigidBody* rb = b.rigid())
@@ -196,6 +252,7 @@ void WorldImpl::addToWorld(Body& b) {
 
 void WorldImpl::removeFromWorld(Body& b) {
     if (!b.inWorld) return;
+    forgetRestingPairs();
     if (btRigidBody* rb = b.rigid())
         world.removeRigidBody(rb);
     else
@@ -344,6 +401,7 @@ void WorldImpl::endContactsOf(const Body* body, const Shape* shape) {
 }
 
 void WorldImpl::recordPreStep(float dt) {
+    ++stepCount;
     for (auto& slot : slots) {
         Body* b = slot.body.get();
         if (!b || !b->inWorld || b->type == BodyType::Static) continue;
@@ -596,6 +654,7 @@ void World::setLayersCollide(int a, int b, bool collide) {
     for (auto& slot : impl_->slots) {
         Body* body = slot.body.get();
         if (!body || !body->inWorld || (body->layer != a && body->layer != b)) continue;
+        impl_->forgetRestingPairs();
         impl_->world.refreshBroadphaseProxy(body->solid.get());
         if (body->sensor) impl_->world.refreshBroadphaseProxy(body->sensor.get());
     }
@@ -621,6 +680,7 @@ void World::setIgnoreCollision(BodyId ia, BodyId ib, bool ignore) {
     }
     for (Body* x : {a, b}) {
         if (!x->inWorld) continue;
+        impl_->forgetRestingPairs();
         impl_->world.refreshBroadphaseProxy(x->solid.get());
         if (x->sensor) impl_->world.refreshBroadphaseProxy(x->sensor.get());
     }
@@ -915,6 +975,7 @@ void World::setLayer(BodyId id, int layer) {
     b->layer = layer;
     w.noteBody(*b);
     if (!b->inWorld) return;
+    w.forgetRestingPairs();
     w.world.refreshBroadphaseProxy(b->solid.get());
     if (b->sensor) w.world.refreshBroadphaseProxy(b->sensor.get());
 }

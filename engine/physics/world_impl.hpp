@@ -67,6 +67,13 @@ struct Proxy {
     Body* body = nullptr;
     bool sensor = false;           // the body's trigger shapes
     std::vector<Shape*> children;  // child index -> shape
+    // What the narrowphase last saw of the object: a new version whenever its placement or
+    // shape differs (see restingNearCallback).
+    btTransform seen = btTransform::getIdentity();
+    const btCollisionShape* seenShape = nullptr;
+    int seenRevision = -1;
+    std::uint32_t seenStep = 0;
+    std::uint32_t version = 0;
 };
 
 struct ControllerState {
@@ -178,6 +185,20 @@ class Filter : public btOverlapFilterCallback {
     const WorldImpl& impl_;
 };
 
+// A trigger pair the narrowphase met at rest: the versions of its two objects, the steps in a
+// row it was met with them and the last of those steps.
+struct PairRest {
+    const btCollisionAlgorithm* algorithm = nullptr;
+    std::uint32_t v0 = 0, v1 = 0;
+    std::uint32_t lastStep = 0;
+    int times = 0;
+};
+
+struct Dispatcher : btCollisionDispatcher {
+    Dispatcher(btCollisionConfiguration* config, WorldImpl& w) : btCollisionDispatcher(config), owner(w) {}
+    WorldImpl& owner;
+};
+
 struct WorldImpl {
     WorldImpl();
     ~WorldImpl();
@@ -185,7 +206,7 @@ struct WorldImpl {
     WorldImpl& operator=(const WorldImpl&) = delete;
 
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    Dispatcher dispatcher{&config, *this};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -219,6 +240,11 @@ struct WorldImpl {
     std::uint64_t changesBase = 0;
     std::vector<CachedCast> casts;
     std::size_t nextCast = 0;
+
+    // Trigger pairs whose narrowphase would find what it found the last two steps (world.cpp).
+    std::unordered_map<std::uint64_t, PairRest> restingPairs;
+    std::uint32_t stepCount = 0;
+    void forgetRestingPairs() { restingPairs.clear(); }
 
     BodyId allocate(std::unique_ptr<Body> body);
     Body* get(BodyId id) const;

@@ -1,6 +1,7 @@
 // Contact events: which pairs report what, for every kind of body and every way of meeting.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -300,6 +301,44 @@ TEST(Contacts, MixedCompoundReportsPerShape) {
 
 // Removing bodies while walking the events just returned is safe; their partners hear
 // about it in the next step, and the removed ones never again.
+// A trigger resting in something is still told about every change of the contact: its partner
+// teleported, itself moved, the partner taken away.
+TEST(Contacts, ATriggerAtRestFollowsEveryChangeOfItsContact) {
+    World w;
+    BodyDesc fd;
+    fd.pose.position = {0, -0.5f, 0};
+    fd.userId = 1;
+    const BodyId floor = w.createBody(fd);
+    w.addShape(floor, ShapeDesc::box({2, 0.5f, 2}));
+    BodyDesc td;
+    td.type = BodyType::Kinematic;
+    td.trigger = true;
+    td.pose.position = {0, 0.2f, 0};
+    td.userId = 2;
+    const BodyId volume = w.createBody(td);
+    w.addShape(volume, ShapeDesc::box({0.3f, 0.3f, 0.3f}));
+    auto next = [&](EventKind kind) {
+        std::optional<glm::vec3> at;
+        for (const ContactEvent& e : w.step(0.02f))
+            if (e.kind == kind && e.userA + e.userB == 3) at = e.point;
+        return at;
+    };
+    std::optional<glm::vec3> before;
+    for (int i = 0; i < 10; ++i) before = next(EventKind::TriggerStay);
+    ASSERT_TRUE(before);
+    w.setPose(floor, {{0, -0.42f, 0}, {}});
+    const auto raised = next(EventKind::TriggerStay);
+    ASSERT_TRUE(raised);
+    EXPECT_GT(raised->y - before->y, 0.01f);
+    w.moveKinematic(volume, {{0.5f, 0.2f, 0}, {}});
+    const auto moved = next(EventKind::TriggerStay);
+    ASSERT_TRUE(moved);
+    EXPECT_GT(moved->x - raised->x, 0.1f);
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(next(EventKind::TriggerStay));
+    w.setPose(floor, {{0, -10, 0}, {}});
+    EXPECT_TRUE(next(EventKind::TriggerLeave));
+}
+
 TEST(Contacts, RemovalDuringDispatch) {
     World w;
     box(w, BodyType::Static, {0, -0.5f, 0}, {5, 0.5f, 5}, 1);
