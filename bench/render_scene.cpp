@@ -9,10 +9,19 @@
 // the rasteriser's worker threads. The first house is drawn at each quality level (argument),
 // the cat sitting still, and at the default level with the cat running, where the sun's shadow
 // map follows a moving caster.
+//
+// BM_FirstHouseFramePacing presents as the game does (the buffer swap alone, no glFinish), with
+// the window's frame pacing on (1) and off (0): frames submitted and drawn per second, the
+// resident memory's peak and growth over the run, and how long the driver then takes to catch up.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -37,6 +46,7 @@ struct Game {
     std::unique_ptr<app::GameSession> session;
     std::string scene;
     std::string error;
+    bool finishEachFrame = true;  // off: the swap alone presents, as in the game
 
     bool open() {
         log::setEcho(log::Level::Error);
@@ -56,7 +66,7 @@ struct Game {
         if (!session->open(o, error)) return false;
         Engine& e = session->engine();
         e.addSubsystem<RenderSystem>(e, *renderer, ui.get()).setPresent([this] {
-            renderer->finish();
+            if (finishEachFrame) renderer->finish();
             window->swap();
         });
         e.subsystem<UiSystem>()->setScreenSize({1280, 720});
@@ -117,6 +127,49 @@ void drawFrames(benchmark::State& state, const std::string& scene, int quality, 
     state.SetLabel(g.window->glRenderer() + (g.window->msaaSamples() > 0 ? ", msaa" : ", no msaa"));
 }
 
+double residentMiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void BM_FirstHouseFramePacing(benchmark::State& state) {
+    Game& g = game();
+    if (!g.session || !g.ui || !g.show("dum1")) {
+        state.SkipWithError(("cannot draw dum1: " + g.error).c_str());
+        return;
+    }
+    Engine& e = g.session->engine();
+    QualitySettings::setLevel(3);
+    Input::reset();
+    g.finishEachFrame = false;
+    g.window->setFramePacing(state.range(0) != 0);
+    for (int i = 0; i < 5; ++i) e.frame(1.0f / 60.0f);
+    g.window->drainFrames();
+    const uint64_t drawn0 = g.window->framesDrawn();
+    const double rss0 = residentMiB();
+    double peak = rss0;
+    for (auto _ : state) {
+        e.frame(1.0f / 60.0f);
+        peak = std::max(peak, residentMiB());
+    }
+    const double drawn = static_cast<double>(g.window->framesDrawn() - drawn0);
+    const auto t0 = std::chrono::steady_clock::now();
+    g.window->drainFrames();
+    const double drainMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    g.window->setFramePacing(true);
+    g.finishEachFrame = true;
+    state.counters["submitted"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["drawn"] = benchmark::Counter(drawn, benchmark::Counter::kIsRate);
+    state.counters["peakMiB"] = peak;
+    state.counters["growthMiB"] = peak - rss0;
+    state.counters["catchUpMs"] = drainMs;
+    state.SetLabel(g.window->glRenderer());
+}
+
 void BM_ShowcaseScene(benchmark::State& state) {
     drawFrames(state, "showcase", 3, false);
 }
@@ -140,6 +193,13 @@ BENCHMARK(BM_FirstHouse)
     ->ArgName("quality")
     ->DenseRange(0, 5)
     ->Iterations(120)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstHouseFramePacing)
+    ->ArgName("paced")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(300)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstHouseCatRunning)->Iterations(120)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "engine/render/window.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 
 #include <SDL.h>
@@ -22,12 +23,14 @@ struct Window::Impl {
     bool ownsVideo = false;
     bool ownsPads = false;
     std::map<SDL_JoystickID, SDL_GameController*> pads;
-    GLsync inFlight = nullptr;  // the last frame handed to the driver
+    GLsync inFlight = nullptr;   // the last frame handed to the driver
+    std::deque<GLsync> unpaced;  // frames handed over without pacing, oldest first, not yet drawn
 
     ~Impl() {
-        if (inFlight && context) {
+        if ((inFlight || !unpaced.empty()) && context) {
             SDL_GL_MakeCurrent(window, context);
-            glDeleteSync(inFlight);
+            if (inFlight) glDeleteSync(inFlight);
+            for (GLsync s : unpaced) glDeleteSync(s);
         }
         for (auto& [id, pad] : pads) SDL_GameControllerClose(pad);
         if (ownsPads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -249,14 +252,45 @@ void Window::makeCurrent() {
 
 void Window::swap() {
     SDL_GL_SwapWindow(impl_->window);
-    // Frame pacing: the previous frame must be drawn before the next one is built, so the driver
-    // never queues frames (without vsync a software rasteriser would fall seconds and gigabytes
-    // behind).
-    if (impl_->inFlight) {
-        glClientWaitSync(impl_->inFlight, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
-        glDeleteSync(impl_->inFlight);
+    ++submitted_;
+    Impl& m = *impl_;
+    if (!pacing_) {
+        // Only counted: every frame's fence is asked without waiting.
+        m.unpaced.push_back(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+        glFlush();
+        while (!m.unpaced.empty() && glClientWaitSync(m.unpaced.front(), 0, 0) != GL_TIMEOUT_EXPIRED) {
+            glDeleteSync(m.unpaced.front());
+            m.unpaced.pop_front();
+            ++drawn_;
+        }
+        return;
     }
-    impl_->inFlight = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    // The previous frame must be drawn before the next one is built.
+    if (m.inFlight) {
+        glClientWaitSync(m.inFlight, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+        glDeleteSync(m.inFlight);
+        ++drawn_;
+    }
+    m.inFlight = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
+void Window::setFramePacing(bool on) {
+    if (on == pacing_) return;
+    drainFrames();
+    pacing_ = on;
+}
+
+void Window::drainFrames() {
+    Impl& m = *impl_;
+    glFinish();
+    if (m.inFlight) {
+        glDeleteSync(m.inFlight);
+        m.inFlight = nullptr;
+        ++drawn_;
+    }
+    drawn_ += m.unpaced.size();
+    for (GLsync s : m.unpaced) glDeleteSync(s);
+    m.unpaced.clear();
 }
 
 std::vector<WindowEvent> Window::pollEvents() {

@@ -139,6 +139,17 @@ class Window {
     void swap();
     void makeCurrent();
 
+    // Frame pacing, on unless switched off: swap() first waits until the frame before is drawn, so
+    // the driver never holds more than one frame (without vsync a software rasteriser would queue
+    // frames, falling seconds and gigabytes behind). Off only to measure what it saves.
+    void setFramePacing(bool on);
+    bool framePacing() const { return pacing_; }
+    // Frames handed to the driver by swap(), and those of them it has finished drawing (known
+    // at the next swap, or after drainFrames(), which waits for all).
+    uint64_t framesSubmitted() const { return submitted_; }
+    uint64_t framesDrawn() const { return drawn_; }
+    void drainFrames();
+
     // Samples per pixel the window got (0: no multisampling).
     int msaaSamples() const { return samples_; }
     bool softwareRenderer() const { return isSoftwareRenderer(renderer_); }
@@ -153,6 +164,8 @@ class Window {
     std::unique_ptr<Impl> impl_;
     bool vsync_ = false;
     bool textInput_ = false;
+    bool pacing_ = true;
+    uint64_t submitted_ = 0, drawn_ = 0;
     int samples_ = 0;
     std::string driver_, renderer_, version_;
 };

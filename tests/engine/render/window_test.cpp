@@ -116,6 +116,30 @@ TEST_F(WindowTest, ReportsItsContextAndSize) {
     EXPECT_EQ(window->size(), glm::ivec2(400, 300));
 }
 
+TEST_F(WindowTest, EveryFrameSwappedIsCountedDrawnWithPacingOnOrOff) {
+    RenderList list;
+    list.cameras.push_back({});
+    for (const bool paced : {true, false}) {
+        SCOPED_TRACE(paced ? "paced" : "unpaced");
+        window->setFramePacing(paced);
+        EXPECT_EQ(window->framePacing(), paced);
+        const uint64_t submitted = window->framesSubmitted(), drawn = window->framesDrawn();
+        for (int i = 0; i < 6; ++i) {
+            renderer->render(list);
+            window->swap();
+            EXPECT_EQ(window->framesSubmitted(), submitted + static_cast<uint64_t>(i) + 1);
+            EXPECT_LE(window->framesDrawn(), window->framesSubmitted());
+            // Paced, the frame before is always drawn by the time swap returns.
+            if (paced) {
+                EXPECT_GE(window->framesDrawn(), submitted + static_cast<uint64_t>(i));
+            }
+        }
+        window->drainFrames();
+        EXPECT_EQ(window->framesDrawn() - drawn, 6u);
+    }
+    window->setFramePacing(true);
+}
+
 TEST(SoftwareRenderer, TheRasterisersThatRunOnTheProcessorAreKnownByName) {
     struct Case {
         const char* renderer;
