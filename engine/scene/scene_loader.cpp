@@ -134,17 +134,25 @@ class SceneParser : public FieldReader {
 
     void fail(const std::string& reason) override {
         if (!error.empty()) return;  // the first error is the one worth reading
-        error = file_ + ": " + pathString() + ": " + reason;
+        error = where() + ": " + reason;
     }
     void resolveLater(const std::string& path, std::function<void(GameObject*)>) override {
-        refs_.push_back({path, scope_, file_ + ": " + pathString()});
+        refs_.push_back({path, scope_, where()});
     }
     void bindsOp(const std::string& path, const std::string& component, const std::string& op) override {
-        bindings_.push_back({path, scope_, component, op, file_ + ": " + pathString()});
+        bindings_.push_back({path, scope_, component, op, where()});
     }
-    // Error paths quote keys shortly: a damaged file may hold a key of megabytes.
-    void push(const std::string& key) override { path_.push_back(excerpt(key)); }
-    void pop() override { path_.pop_back(); }
+    // Error paths quote keys shortly: a damaged file may hold a key of megabytes. The joined path
+    // is kept as it grows and shrinks: every node, component and field records where it came from.
+    void push(const std::string& key) override {
+        pathEnds_.push_back(path_.size());
+        path_ += '/';
+        path_ += excerpt(key);
+    }
+    void pop() override {
+        path_.resize(pathEnds_.back());
+        pathEnds_.pop_back();
+    }
 
     // `holder` receives the roots as children.
     void parseObjects(const Json& arr, SceneNode& holder, const SceneNode* scope) {
@@ -184,7 +192,7 @@ class SceneParser : public FieldReader {
             n->parent = parent;
             n->scope = scope;
         }
-        n->where = file_ + ": " + pathString();
+        n->where = where();
         static const char* kKeys[] = {"name",  "tag",    "layer",      "active",   "position",  "rotation",
                                       "scale", "prefab", "components", "children", "overrides", "comment"};
         for (auto& [k, v] : j.items()) {
@@ -293,7 +301,7 @@ class SceneParser : public FieldReader {
         // A second entry of the same type adds a second component.
         ComponentSpec spec;
         spec.type = t;
-        spec.where = file_ + ": " + pathString();
+        spec.where = where();
         if (j.contains("enabled")) {
             push("enabled");
             FieldCodec<bool>::read(spec.enabled, j["enabled"], *this);
@@ -318,7 +326,7 @@ class SceneParser : public FieldReader {
                      excerpt(k) + "\"");
             } else {
                 f->read(*probe, v, *this);
-                FieldSpec fs{f, v, scope_, file_ + ": " + pathString()};
+                FieldSpec fs{f, v, scope_, where()};
                 bool replaced = false;
                 for (auto& e : spec.fields)
                     if (e.field == f) {
@@ -578,10 +586,14 @@ class SceneParser : public FieldReader {
         return p;
     }
 
-    std::string pathString() const {
-        std::string s;
-        for (auto& p : path_) s += "/" + p;
-        return s.empty() ? "/" : s;
+    // "file: /json/path", for errors found later.
+    std::string where() const {
+        std::string w;
+        w.reserve(file_.size() + 2 + std::max<std::size_t>(path_.size(), 1));
+        w += file_;
+        w += ": ";
+        w += path_.empty() ? std::string_view("/") : std::string_view(path_);
+        return w;
     }
 
   private:
@@ -598,7 +610,8 @@ class SceneParser : public FieldReader {
     std::vector<PendingBinding> bindings_;
     ContentLibrary& lib_;
     std::string file_;
-    std::vector<std::string> path_;
+    std::string path_;                   // "/a/b/c" of the keys pushed
+    std::vector<std::size_t> pathEnds_;  // path_'s length before each push
     std::vector<PendingRef> refs_;
     const SceneNode* scope_ = nullptr;
     int prefabDepth_ = 0;
