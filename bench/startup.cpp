@@ -11,6 +11,8 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,7 +24,19 @@ namespace {
 struct Run {
     bool ok = false;
     long peakKiB = 0;
+    double wallMs = 0;
+    double cpuMs = 0;  // user + system, all of the child's threads
 };
+
+double nowMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
+}
+
+double ms(const timeval& t) {
+    return 1e3 * static_cast<double>(t.tv_sec) + 1e-3 * static_cast<double>(t.tv_usec);
+}
 
 // A throwaway profile: a windowed run would otherwise open the player's own.
 std::string scratchProfile() {
@@ -49,6 +63,7 @@ Run runHousecat(const std::vector<std::string>& args, bool windowed) {
     posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
+    const double start = nowMs();
     const int rc = posix_spawn(&pid, HC_HOUSECAT, &files, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&files);
     Run r;
@@ -56,8 +71,10 @@ Run runHousecat(const std::vector<std::string>& args, bool windowed) {
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid) return r;
+    r.wallMs = nowMs() - start;
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     r.peakKiB = usage.ru_maxrss;
+    r.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
     std::error_code ec;
     std::filesystem::remove(profile, ec);
     return r;
@@ -87,10 +104,51 @@ void playedFor(benchmark::State& state, const char* scene, bool windowed) {
     timeRuns(state, {"--scene", scene, "--seconds", windowed ? "3" : "10", "--seed", "1"}, windowed);
 }
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// What a scene's first frame costs beyond the smallest scene's, paired: each iteration runs both
+// (the order alternating), so a change in the machine's load falls on both runs of a pair. The
+// time shown is the median difference of wall times; `cpu_ms` the same for the processor time.
+void firstFrameBeyond(benchmark::State& state, const char* scene, bool windowed) {
+    std::vector<std::string> args{"--frames", "1", "--seed", "1"};
+    if (!windowed) args.insert(args.begin(), "--headless");
+    auto with = [&](const char* name) {
+        std::vector<std::string> a = args;
+        a.insert(a.end(), {"--scene", name});
+        return a;
+    };
+    std::vector<double> wall, cpu;
+    bool sceneFirst = false;
+    for (auto _ : state) {
+        Run base, run;
+        if (sceneFirst) run = runHousecat(with(scene), windowed);
+        base = runHousecat(with("consent"), windowed);
+        if (!sceneFirst) run = runHousecat(with(scene), windowed);
+        sceneFirst = !sceneFirst;
+        if (!base.ok || !run.ok) {
+            state.SkipWithError("housecat did not run to its end");
+            return;
+        }
+        wall.push_back(run.wallMs - base.wallMs);
+        cpu.push_back(run.cpuMs - base.cpuMs);
+        state.SetIterationTime(std::max(0.0, wall.back()) / 1e3);
+    }
+    state.counters["wall_ms"] = median(wall);
+    state.counters["cpu_ms"] = median(cpu);
+}
+
 BENCHMARK_CAPTURE(firstFrame, headless_consent, "consent", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(firstFrame, headless_dum1, "dum1", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(firstFrame, window_consent, "consent", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(firstFrame, window_dum1, "dum1", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(firstFrameBeyond, headless_dum1, "dum1", false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(40);
 BENCHMARK_CAPTURE(playedFor, headless_dum1, "dum1", false)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(playedFor, window_dum1, "dum1", true)->Unit(benchmark::kMillisecond)->Iterations(2);
 
