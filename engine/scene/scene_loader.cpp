@@ -10,11 +10,13 @@
 
 namespace hc {
 
+// A field's value and where it was read are shared by every instance cloned from one prefab: a
+// placed prefab copies its whole tree, and these never change once read.
 struct FieldSpec {
     const FieldInfo* field = nullptr;
-    Json value;
-    const SceneNode* scope = nullptr;  // null: the scene
-    std::string where;                 // "file: json/path" for errors
+    std::shared_ptr<const Json> value;
+    const SceneNode* scope = nullptr;          // null: the scene
+    std::shared_ptr<const std::string> where;  // "file: json/path" for errors
 };
 
 struct ComponentSpec {
@@ -326,7 +328,8 @@ class SceneParser : public FieldReader {
                      excerpt(k) + "\"");
             } else {
                 f->read(*probe, v, *this);
-                FieldSpec fs{f, v, scope_, where()};
+                FieldSpec fs{f, std::make_shared<const Json>(v), scope_,
+                             std::make_shared<const std::string>(where())};
                 bool replaced = false;
                 for (auto& e : spec.fields)
                     if (e.field == f) {
@@ -529,7 +532,7 @@ class SceneParser : public FieldReader {
             }
             if (!fn) continue;
             Json fields = Json::object();
-            for (const FieldSpec& f : c.fields) fields[f.field->name] = f.value;
+            for (const FieldSpec& f : c.fields) fields[f.field->name] = *f.value;
             for (const BoundOp& b : fn(fields)) {
                 bool found = false;
                 for (const ComponentSpec& o : n.components) found = found || o.type->hasOp(b.op);
@@ -792,13 +795,14 @@ class BuildReader : public FieldReader {
   public:
     BuildReader(Engine& e, const SceneNode& holder, std::map<const SceneNode*, GameObject*>& map)
         : engine_(e), holder_(holder), map_(map) {}
-    void fail(const std::string& reason) override { log::error("{}: {}", where_, reason); }
+    void fail(const std::string& reason) override { log::error("{}: {}", where(), reason); }
     void resolveLater(const std::string& path, std::function<void(GameObject*)> done) override {
-        later_.push_back({path, scope_, std::move(done), where_});
+        later_.push_back({path, scope_, std::move(done), where()});
     }
     void push(const std::string&) override {}
     void pop() override {}
-    void setContext(const SceneNode* scope, const std::string& where) {
+    // `where` stays alive through the build: it belongs to the tree being built.
+    void setContext(const SceneNode* scope, const std::string* where) {
         scope_ = scope;
         where_ = where;
     }
@@ -820,7 +824,7 @@ class BuildReader : public FieldReader {
                     g = engine_.find(l.path);
             }
             if (!g) log::warn("{}: reference \"{}\" names no object", l.where, l.path);
-            where_ = l.where;
+            where_ = &l.where;
             l.done(g);
         }
     }
@@ -837,7 +841,8 @@ class BuildReader : public FieldReader {
     std::map<const SceneNode*, GameObject*>& map_;
     std::vector<Later> later_;
     const SceneNode* scope_ = nullptr;
-    std::string where_;
+    const std::string* where_ = nullptr;
+    std::string where() const { return where_ ? *where_ : std::string(); }
 };
 
 GameObject* buildNode(Engine& e, const SceneNode& n, GameObject* parent, Scene* scene,
@@ -861,8 +866,8 @@ void buildComponents(const SceneNode& n, std::map<const SceneNode*, GameObject*>
         if (!c) continue;
         c->setEnabled(spec.enabled);
         for (auto& f : spec.fields) {
-            r.setContext(f.scope, f.where);
-            f.field->read(*c, f.value, r);
+            r.setContext(f.scope, f.where.get());
+            f.field->read(*c, *f.value, r);
         }
     }
     for (auto& ch : n.children) buildComponents(*ch, map, r);
