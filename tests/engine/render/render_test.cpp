@@ -48,6 +48,23 @@ CameraView orthoCamera(const glm::vec4& viewport = {0, 0, 1, 1}) {
     return c;
 }
 
+// A grey floor and a box to cast on it, seen from above and lit from almost overhead.
+struct ShadowStage {
+    MeshId floor{}, box{};
+    Material ground;
+    CameraView cam;
+    glm::vec3 lightDir{0.2f, -1.0f, 0.1f};
+};
+
+ShadowStage shadowStage(Renderer& renderer) {
+    ShadowStage st;
+    st.floor = renderer.uploadMesh(mesh::plane({20, 20}));
+    st.box = renderer.uploadMesh(mesh::box({1.2f, 1.2f, 1.2f}));
+    st.ground.color = {0.85f, 0.85f, 0.85f, 1};
+    st.cam.view = glm::lookAt(glm::vec3(0, 8, 6), glm::vec3(0), glm::vec3(0, 1, 0));
+    return st;
+}
+
 TEST_F(RenderTest, SceneWithLightShadowsAndFogShowsItsObjectsAndNotTheHiddenOne) {
     const MeshId floor = renderer->uploadMesh(mesh::plane({16, 16}, 4, 4));
     const MeshId box = renderer->uploadMesh(mesh::box());
@@ -114,13 +131,11 @@ TEST_F(RenderTest, SceneWithLightShadowsAndFogShowsItsObjectsAndNotTheHiddenOne)
 }
 
 TEST_F(RenderTest, ShadowsDarkenTheGroundUnderACasterOnlyWhereItReceives) {
-    const MeshId floor = renderer->uploadMesh(mesh::plane({20, 20}));
-    const MeshId box = renderer->uploadMesh(mesh::box({1.2f, 1.2f, 1.2f}));
-    Material ground;
-    ground.color = {0.85f, 0.85f, 0.85f, 1};
-    CameraView cam;
-    cam.view = glm::lookAt(glm::vec3(0, 8, 6), glm::vec3(0), glm::vec3(0, 1, 0));
-    const glm::vec3 lightDir{0.2f, -1.0f, 0.1f};
+    const ShadowStage st = shadowStage(*renderer);
+    const MeshId floor = st.floor, box = st.box;
+    const Material& ground = st.ground;
+    const CameraView& cam = st.cam;
+    const glm::vec3 lightDir = st.lightDir;
     // The box floats at y 1.5; its shadow centre is where the light ray through it lands.
     const glm::vec3 shadowSpot = glm::vec3(0, 1.5f, 0) + lightDir * 1.5f;
     const glm::vec2 under = project(cam, shadowSpot);
@@ -216,13 +231,11 @@ TEST_F(RenderTest, TheSoftwarePathDrawsWhatTheFullShaderDraws) {
 
 // The software path draws its shadow map once and keeps it while nothing it shows changes.
 TEST_F(RenderTest, TheSoftwarePathKeepsItsShadowMapUntilSomethingInItChanges) {
-    const MeshId floor = renderer->uploadMesh(mesh::plane({20, 20}));
-    const MeshId box = renderer->uploadMesh(mesh::box({1.2f, 1.2f, 1.2f}));
-    Material ground;
-    ground.color = {0.85f, 0.85f, 0.85f, 1};
-    CameraView cam;
-    cam.view = glm::lookAt(glm::vec3(0, 8, 6), glm::vec3(0), glm::vec3(0, 1, 0));
-    const glm::vec3 lightDir{0.2f, -1.0f, 0.1f};
+    const ShadowStage st = shadowStage(*renderer);
+    const MeshId floor = st.floor, box = st.box;
+    const Material& ground = st.ground;
+    const CameraView& cam = st.cam;
+    const glm::vec3 lightDir = st.lightDir;
     auto scene = [&] {
         RenderList list;
         list.cameras.push_back(cam);
