@@ -111,8 +111,10 @@ class PhysicsSystem : public Subsystem {
         GameObject* g = c->gameObject();
         Vec3 s = g->lossyScale();
         Vec3 as = glm::abs(s);
-        // Offset of the collider object within the body object, plus the collider centre.
-        Quat relRot = glm::inverse(bodyObj->rotation()) * g->rotation();
+        // Offset of the collider object within the body object, plus the collider centre. On the
+        // body's own object the rotation is exactly none: q⁻¹·q rounds to a few ulps off identity
+        // about half the time, and would make a one-box body a compound.
+        Quat relRot = g == bodyObj ? Quat(1, 0, 0, 0) : glm::inverse(bodyObj->rotation()) * g->rotation();
         Vec3 relPos =
             glm::inverse(bodyObj->rotation()) * (g->transformPoint(c->center) - bodyObj->position());
         physics::ShapeDesc d;

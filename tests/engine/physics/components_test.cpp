@@ -3,6 +3,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/physics/physics_components.hpp"
+#include "engine/physics/world.hpp"
 
 namespace {
 using namespace hc;
@@ -267,6 +268,61 @@ TEST_F(PhysicsScene, MeshColliderTakesItsPointsFromTheMeshSource) {
     EXPECT_NEAR(rock->position().y, 0.0f, 0.05f);
     setMeshPointSource(nullptr);
 }
+// A box collider on its body's own object is that body's shape, however its rotation rounds: the
+// scene's boxes tumble bit for bit as the same boxes made in the physics world directly. (q⁻¹·q
+// rounds off identity for some rotations; such a box was made a compound of one, another shape.)
+TEST(PhysicsBodies, ARotatedBoxIsTheBodysOwnShapeWhateverItsRotation) {
+    registerPhysicsTypes();
+    std::vector<Quat> turns;
+    int offIdentity = 0;
+    for (int i = 1; turns.size() < 6; ++i) {
+        const Quat q = glm::angleAxis(0.37f * i, glm::normalize(Vec3(0.3f * i, 1.0f, 0.1f * i)));
+        const Quat seen = glm::normalize(glm::normalize(q));  // as set on an object and read back
+        offIdentity += glm::inverse(seen) * seen != Quat(1, 0, 0, 0);
+        turns.push_back(q);
+    }
+    ASSERT_GT(offIdentity, 0) << "no rotation here shows the rounding";
+
+    Engine engine;
+    addPhysics(engine);
+    engine.time().fixedDeltaTime = 0.02f;
+    std::vector<GameObject*> boxes;
+    for (size_t i = 0; i < turns.size(); ++i) {
+        GameObject* b = engine.createObject("box");
+        b->setPositionAndRotation({0.3f * static_cast<float>(i), 0.5f + 0.6f * static_cast<float>(i), 0},
+                                  turns[i]);
+        b->addComponent<BoxCollider>()->size = Vec3(0.5f);
+        b->addComponent<Rigidbody>();
+        boxes.push_back(b);
+    }
+    GameObject* floor = engine.createObject("floor");
+    floor->setPosition({0, -0.5f, 0});
+    floor->addComponent<BoxCollider>()->size = {20, 1, 20};
+
+    // The same bodies, in the order the scene makes them (its bodies before its static floor).
+    physics::World world;
+    std::vector<physics::BodyId> ids;
+    for (GameObject* b : boxes) {
+        physics::BodyDesc d;
+        d.type = physics::BodyType::Dynamic;
+        d.pose = {b->position(), b->rotation()};
+        ids.push_back(world.createBody(d));
+        world.addShape(ids.back(), physics::ShapeDesc::box(Vec3(0.25f)));
+    }
+    physics::BodyDesc f;
+    f.pose.position = {0, -0.5f, 0};
+    world.addShape(world.createBody(f), physics::ShapeDesc::box({10, 0.5f, 10}));
+
+    for (int step = 0; step < 90; ++step) {
+        engine.frame(0.02f);
+        world.step(0.02f);
+    }
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        EXPECT_EQ(boxes[i]->position(), world.pose(ids[i]).position) << "box " << i;
+        EXPECT_GT(world.pose(ids[i]).position.y, 0.2f) << "box " << i << " rests on the floor";
+    }
+}
+
 }  // namespace
 
 // Balloons added a few at a time under one kinematic body join it as they come; the newest
