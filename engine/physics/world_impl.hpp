@@ -199,13 +199,23 @@ struct Dispatcher : btCollisionDispatcher {
     WorldImpl& owner;
 };
 
+// Bullet's pools hold 4096 manifolds and 4096 algorithms by default, and every element is written
+// when a pool is made, so all 4.4 MB are resident from the start. Our busiest levels keep about 110
+// manifolds and 210 algorithms; past a pool Bullet allocates each one on its own.
+inline btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+
 struct WorldImpl {
     WorldImpl();
     ~WorldImpl();
     WorldImpl(const WorldImpl&) = delete;
     WorldImpl& operator=(const WorldImpl&) = delete;
 
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{poolSizes()};
     Dispatcher dispatcher{&config, *this};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -227,6 +227,31 @@ TEST(World, CompoundAndConvexShapesRestWhereTheyShould) {
     EXPECT_LT(w.pose(dumbbell).position.y, 0.0f);
 }
 
+// The contact pools are sized for our levels, not for every world: one with far more resting
+// pairs than they hold must still hold every box up and report every landing.
+TEST(World, MoreContactsThanThePoolsHoldAreAllKeptAndReported) {
+    World w;
+    floorBox(w);
+    constexpr int kBoxes = 1200;
+    std::vector<BodyId> boxes;
+    for (int i = 0; i < kBoxes; ++i)
+        boxes.push_back(
+            box(w, BodyType::Dynamic,
+                {0.55f * static_cast<float>(i % 35) - 9.5f, 0.21f, 0.55f * static_cast<float>(i / 35) - 9.5f},
+                {0.2f, 0.2f, 0.2f}, 100 + static_cast<std::uint64_t>(i)));
+    std::vector<int> landed(kBoxes, 0);
+    for (int s = 0; s < 30; ++s)
+        for (const ContactEvent& e : w.step(kDt))
+            if (e.kind == EventKind::CollisionEnter) {
+                const std::uint64_t user = e.userA == 1 ? e.userB : e.userA;
+                if (user >= 100 && user < 100 + kBoxes) ++landed[user - 100];
+            }
+    for (int i = 0; i < kBoxes; ++i) {
+        EXPECT_EQ(landed[static_cast<std::size_t>(i)], 1) << "box " << i;
+        EXPECT_NEAR(w.pose(boxes[static_cast<std::size_t>(i)]).position.y, 0.2f, 0.02f) << "box " << i;
+    }
+}
+
 TEST(World, ShapesAddedToACompoundJoinItWithoutARebuildAndReportTheirContacts) {
     World w;
     // A shelf of many small boxes on one static body, and a row of sensors on another: the
