@@ -1,6 +1,7 @@
 #include "engine/services/web_request.hpp"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fmt/format.h>
 
 #include <mutex>
@@ -10,9 +11,63 @@ namespace {
 
 const std::string kEmpty;
 
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// The web library is opened when the first request is made: it pulls in some twenty others (TLS,
+// Kerberos, LDAP, SSH...), about 5 MB resident, which a run that never goes online has no use for.
+struct Curl {
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_multi_init) multi_init = nullptr;
+    decltype(&::curl_multi_wakeup) multi_wakeup = nullptr;
+    decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&::curl_multi_perform) multi_perform = nullptr;
+    decltype(&::curl_multi_poll) multi_poll = nullptr;
+    decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    std::string error;  // why it could not be opened
+};
+
+constexpr const char* kCurlLibrary = "libcurl.so.4";
+
+template <typename F>
+bool bind(void* lib, F& f, const char* name, std::string& error) {
+    f = reinterpret_cast<F>(dlsym(lib, name));
+    if (!f && error.empty()) error = fmt::format("{} has no {}", kCurlLibrary, name);
+    return f != nullptr;
+}
+
+const Curl& curl() {
+    static const Curl api = [] {
+        Curl c;
+        void* lib = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* why = dlerror();
+            c.error = fmt::format("cannot open {}: {}", kCurlLibrary, why ? why : "unknown error");
+            return c;
+        }
+        std::string& e = c.error;
+        const bool all =
+            bind(lib, c.global_init, "curl_global_init", e) & bind(lib, c.multi_init, "curl_multi_init", e) &
+            bind(lib, c.multi_wakeup, "curl_multi_wakeup", e) &
+            bind(lib, c.multi_cleanup, "curl_multi_cleanup", e) &
+            bind(lib, c.multi_add_handle, "curl_multi_add_handle", e) &
+            bind(lib, c.multi_remove_handle, "curl_multi_remove_handle", e) &
+            bind(lib, c.multi_perform, "curl_multi_perform", e) &
+            bind(lib, c.multi_poll, "curl_multi_poll", e) &
+            bind(lib, c.multi_info_read, "curl_multi_info_read", e) &
+            bind(lib, c.easy_init, "curl_easy_init", e) & bind(lib, c.easy_setopt, "curl_easy_setopt", e) &
+            bind(lib, c.easy_getinfo, "curl_easy_getinfo", e) &
+            bind(lib, c.easy_strerror, "curl_easy_strerror", e) &
+            bind(lib, c.easy_cleanup, "curl_easy_cleanup", e);
+        // Kept open for the rest of the run: handles and its global state outlive any one request.
+        if (all) c.global_init(CURL_GLOBAL_DEFAULT);
+        return c;
+    }();
+    return api;
 }
 
 struct Sink {
@@ -35,16 +90,15 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
 }  // namespace
 
 WebRequest::WebRequest(std::string url, WebRequestOptions options) : url_(std::move(url)), options_(options) {
-    globalInit();
-    multi_ = curl_multi_init();
+    if (curl().error.empty()) multi_ = curl().multi_init();
     worker_ = std::thread([this] { run(); });
 }
 
 WebRequest::~WebRequest() {
     cancel_.store(true, std::memory_order_release);
-    if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    if (multi_) curl().multi_wakeup(static_cast<CURLM*>(multi_));
     if (worker_.joinable()) worker_.join();
-    if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    if (multi_) curl().multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 const std::string& WebRequest::text() const {
@@ -64,32 +118,33 @@ bool WebRequest::waitFor(std::chrono::milliseconds timeout) const {
 }
 
 void WebRequest::run() {
+    const Curl& c = curl();
     auto* multi = static_cast<CURLM*>(multi_);
-    CURL* easy = multi ? curl_easy_init() : nullptr;
+    CURL* easy = multi ? c.easy_init() : nullptr;
     if (!easy) {
-        error_ = "cannot start a web request";
+        error_ = c.error.empty() ? "cannot start a web request" : "cannot start a web request: " + c.error;
         done_.store(true, std::memory_order_release);
         return;
     }
     char detail[CURL_ERROR_SIZE] = {};
     Sink sink{&text_, options_.maxReplyBytes};
     const bool https = url_.rfind("https://", 0) == 0;
-    curl_easy_setopt(easy, CURLOPT_URL, url_.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count()));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.totalTimeout.count()));
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "housecat");
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, detail);
-    curl_multi_add_handle(multi, easy);
+    c.easy_setopt(easy, CURLOPT_URL, url_.c_str());
+    c.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    c.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
+    c.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    c.easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    c.easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    c.easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    c.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count()));
+    c.easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.totalTimeout.count()));
+    c.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    c.easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    c.easy_setopt(easy, CURLOPT_USERAGENT, "housecat");
+    c.easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
+    c.easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+    c.easy_setopt(easy, CURLOPT_ERRORBUFFER, detail);
+    c.multi_add_handle(multi, easy);
 
     int running = 1;
     CURLcode result = CURLE_OK;
@@ -99,12 +154,12 @@ void WebRequest::run() {
             cancelled = true;
             break;
         }
-        if (curl_multi_perform(multi, &running) != CURLM_OK) break;
-        if (running) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        if (c.multi_perform(multi, &running) != CURLM_OK) break;
+        if (running) c.multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
     int queued = 0;
     bool finished = false;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+    while (CURLMsg* msg = c.multi_info_read(multi, &queued)) {
         if (msg->msg == CURLMSG_DONE) {
             result = msg->data.result;
             finished = true;
@@ -118,16 +173,16 @@ void WebRequest::run() {
     } else if (!finished) {
         error_ = "the transfer stopped unexpectedly";
     } else if (result != CURLE_OK) {
-        error_ = curl_easy_strerror(result);
+        error_ = c.easy_strerror(result);
         if (detail[0] && error_ != detail) error_ += std::string(": ") + detail;
     } else {
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status_);
+        c.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status_);
         if (status_ >= 400) error_ = fmt::format("HTTP status {}", status_);
     }
     // A partial body is no reply; an HTTP error page is kept for diagnostics.
     if (!error_.empty() && status_ < 400) text_.clear();
-    curl_multi_remove_handle(multi, easy);
-    curl_easy_cleanup(easy);
+    c.multi_remove_handle(multi, easy);
+    c.easy_cleanup(easy);
     done_.store(true, std::memory_order_release);
 }
 
