@@ -316,7 +316,7 @@ void WorldImpl::placeController(Body& b) {
     if (moves) noteBody(b);
     b.solid->setWorldTransform(t);
     b.solid->setInterpolationWorldTransform(t);
-    if (b.inWorld) world.updateSingleAabb(b.solid.get());
+    if (b.inWorld) updateAabb(b.solid.get());
     if (moves) noteBody(b);
 }
 

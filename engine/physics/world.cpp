@@ -264,7 +264,93 @@ void WorldImpl::removeFromWorld(Body& b) {
 void WorldImpl::syncSensor(Body& b) {
     if (!b.sensor) return;
     b.sensor->setWorldTransform(b.solid->getWorldTransform());
-    if (b.inWorld) world.updateSingleAabb(b.sensor.get());
+    if (b.inWorld) updateAabb(b.sensor.get());
+}
+
+void DynamicsWorld::updateAabbs() {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (m_forceUpdateAllAabbs || o->isActive()) owner_.updateAabb(o);
+    }
+}
+
+// Bullet refreshes the box of every active object each step and we again before casts, though
+// sensors, kinematic bodies and controllers mostly stand still. This gives Bullet's answer
+// (updateSingleAabb) at less cost: the box is worked out again only when the placement or the
+// shape changed, and a box that stays inside its broadphase leaf is filed as setAabb files it
+// there (the leaf and the pairs untouched, the proxy moved to the head of the current stage's
+// list, which decides when it passes to the fixed tree). Everything else goes through Bullet:
+// boxes leaving their leaf, proxies in the fixed tree.
+void WorldImpl::updateAabb(btCollisionObject* o) {
+    Proxy* x = proxyOf(o);
+    auto* p = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+    const btCollisionShape* shape = o->getCollisionShape();
+    if (!x || !p || !shape || p->stage == btDbvtBroadphase::STAGECOUNT) {
+        world.updateSingleAabb(o);
+        return;
+    }
+    // A moving dynamic body's box also covers where it is predicted to go.
+    const bool swept = world.getDispatchInfo().m_useContinuous &&
+                       o->getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+                       !o->isStaticOrKinematicObject();
+    const int revision =
+        shape->isCompound()
+            ? static_cast<int>(static_cast<const btCompoundShape*>(shape)->getUpdateRevision())
+            : -1;
+    const btTransform& t = o->getWorldTransform();
+    const btTransform& ti = o->getInterpolationWorldTransform();
+    if (shape != x->boxShape || revision != x->boxRevision || swept != x->boxSwept ||
+        std::memcmp(&t, &x->boxAt, sizeof t) != 0 || (swept && std::memcmp(&ti, &x->boxTo, sizeof ti) != 0)) {
+        // Widened by the contact threshold lane by lane, the fourth left as it is, and merged
+        // lane by lane, the fourth too, as Bullet does.
+        auto widened = [&](const btTransform& at, btVector3& lo, btVector3& hi) {
+            shape->getAabb(at, lo, hi);
+            for (int i = 0; i < 3; ++i) {
+                lo[i] -= gContactBreakingThreshold;
+                hi[i] += gContactBreakingThreshold;
+            }
+        };
+        btVector3 lo, hi;
+        widened(t, lo, hi);
+        if (swept) {
+            btVector3 lo2, hi2;
+            widened(ti, lo2, hi2);
+            for (int i = 0; i < 4; ++i) {
+                if (lo2[i] < lo[i]) lo[i] = lo2[i];
+                if (hi[i] < hi2[i]) hi[i] = hi2[i];
+            }
+            x->boxTo = ti;
+        }
+        x->boxAt = t;
+        x->boxShape = shape;
+        x->boxRevision = revision;
+        x->boxSwept = swept;
+        x->boxMin = lo;
+        x->boxMax = hi;
+    }
+    const btVector3& lo = x->boxMin;
+    const btVector3& hi = x->boxMax;
+    const btScalar dx = hi[0] - lo[0], dy = hi[1] - lo[1], dz = hi[2] - lo[2];
+    const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+    if (!(o->isStaticObject() || dx * dx + dy * dy + dz * dz < btScalar(1e12)) ||
+        !Intersect(p->leaf->volume, box) || !p->leaf->volume.Contain(box)) {
+        world.updateSingleAabb(o);
+        return;
+    }
+    btDbvtBroadphase& bp = broadphase;
+    ++bp.m_updates_call;
+    if (p->links[0])
+        p->links[0]->links[1] = p->links[1];
+    else
+        bp.m_stageRoots[p->stage] = p->links[1];
+    if (p->links[1]) p->links[1]->links[0] = p->links[0];
+    p->m_aabbMin = lo;
+    p->m_aabbMax = hi;
+    p->stage = bp.m_stageCurrent;
+    p->links[0] = nullptr;
+    p->links[1] = bp.m_stageRoots[p->stage];
+    if (p->links[1]) p->links[1]->links[0] = p;
+    bp.m_stageRoots[p->stage] = p;
 }
 
 void WorldImpl::refreshAabbs() {
@@ -317,6 +403,8 @@ static void applyDynamics(WorldImpl& w, Body& b) {
 void WorldImpl::rebuild(Body& b) {
     ++shapeRebuilds;
     removeFromWorld(b);
+    b.solidProxy.forgetBox();  // new shapes may take the old ones' addresses
+    b.sensorProxy.forgetBox();
     b.solidProxy.children.clear();
     b.sensorProxy.children.clear();
     for (auto& s : b.shapes) {
@@ -381,11 +469,11 @@ bool WorldImpl::addIncrementally(Body& b, Shape& s) {
     compound->addChildShape(toBt(s.desc.offset), s.bt.get());
     if (sensor) {
         b.sensorProxy.children.push_back(&s);
-        if (b.inWorld) world.updateSingleAabb(b.sensor.get());
+        if (b.inWorld) updateAabb(b.sensor.get());
     } else {
         b.solidProxy.children.push_back(&s);
         applyDynamics(*this, b);  // the compound's inertia comes from its bounds: no walk
-        if (b.inWorld) world.updateSingleAabb(b.solid.get());
+        if (b.inWorld) updateAabb(b.solid.get());
     }
     return true;
 }
@@ -1025,7 +1113,7 @@ void World::setPose(BodyId id, const Pose& p) {
     else
         wakePartners(w, *b);
     w.syncSensor(*b);
-    if (b->inWorld) w.world.updateSingleAabb(rb);
+    if (b->inWorld) w.updateAabb(rb);
     if (moves) w.noteBody(*b);
 }
 
@@ -1048,7 +1136,7 @@ void World::moveKinematic(BodyId id, const Pose& p) {
     if (moves) w.noteBody(*b);
     b->solid->setWorldTransform(t);
     w.syncSensor(*b);
-    if (b->inWorld) w.world.updateSingleAabb(b->solid.get());
+    if (b->inWorld) w.updateAabb(b->solid.get());
     if (moves) w.noteBody(*b);
 }
 

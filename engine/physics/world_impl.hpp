@@ -74,6 +74,15 @@ struct Proxy {
     int seenRevision = -1;
     std::uint32_t seenStep = 0;
     std::uint32_t version = 0;
+    // The box last worked out for the broadphase and what it was worked out from (see
+    // WorldImpl::updateAabb); boxShape null: none kept.
+    btTransform boxAt = btTransform::getIdentity();
+    btTransform boxTo = btTransform::getIdentity();  // swept: the predicted placement
+    const btCollisionShape* boxShape = nullptr;
+    int boxRevision = -1;
+    bool boxSwept = false;
+    btVector3 boxMin{0, 0, 0}, boxMax{0, 0, 0};
+    void forgetBox() { boxShape = nullptr; }
 };
 
 struct ControllerState {
@@ -194,6 +203,19 @@ struct PairRest {
     int times = 0;
 };
 
+// Bullet's world with its box refresh of the active objects (each step, and before casts) done by
+// WorldImpl::updateAabb.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+  public:
+    DynamicsWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
+                  btCollisionConfiguration* c, WorldImpl& owner)
+        : btDiscreteDynamicsWorld(d, b, s, c), owner_(owner) {}
+    void updateAabbs() override;
+
+  private:
+    WorldImpl& owner_;
+};
+
 struct Dispatcher : btCollisionDispatcher {
     Dispatcher(btCollisionConfiguration* config, WorldImpl& w) : btCollisionDispatcher(config), owner(w) {}
     WorldImpl& owner;
@@ -219,7 +241,7 @@ struct WorldImpl {
     Dispatcher dispatcher{&config, *this};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &config, *this};
     Filter filter{*this};
     btEmptyShape emptyShape;
 
@@ -268,6 +290,9 @@ struct WorldImpl {
     void removeFromWorld(Body& b);
     void endContactsOf(const Body* body, const Shape* shape);
     void syncSensor(Body& b);
+    // Bullet's updateSingleAabb, cheaper for an object that stands still (same answer, same
+    // broadphase state).
+    void updateAabb(btCollisionObject* o);
     void refreshAabbs();
     bool layersCollide(int a, int b) const;
     bool pairIgnored(const Body& a, const Body& b) const;
