@@ -212,8 +212,7 @@ Json expandProp(const Json& entry, std::string& error) {
     }
     Json comps = Json::array({r});
     if (collider != "none") {
-        const auto m = MeshLibrary::get(meshName);
-        const Bounds b = m ? m->bounds() : Bounds{};
+        const Bounds b = MeshLibrary::bounds(meshName);
         if (!b.valid()) {
             error = "mesh \"" + meshName + "\" is empty";
             return nullptr;

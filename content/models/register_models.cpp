@@ -3,55 +3,27 @@
 #include <functional>
 #include <memory>
 
-#include "content/models/accessories.hpp"
-#include "content/models/breakable.hpp"
-#include "content/models/cat.hpp"
 #include "content/models/cat_clips.hpp"
 #include "content/models/expanders.hpp"
-#include "content/models/office.hpp"
+#include "content/models/mesh_catalogue.hpp"
 #include "content/models/people.hpp"
-#include "content/models/props.hpp"
 #include "engine/render/render_components.hpp"
 
 namespace hc::content {
 
-namespace {
-
-void forEachMesh(const std::function<void(const std::string&, std::function<Mesh()>)>& f) {
-    for (int t = 0; t < cat::kTypeCount; ++t)
-        for (int p = 0; p < cat::kPartCount; ++p) {
-            const auto part = static_cast<cat::Part>(p);
-            f(cat::meshName(t, part), [t, part] { return cat::makePart(t, part); });
-        }
-    using accessory::Family;
-    for (int i = 1; i < accessory::count(Family::Hats); ++i)
-        f(accessory::meshName(Family::Hats, i), [i] { return accessory::makeHat(i); });
-    for (int i = 1; i < accessory::count(Family::Glasses); ++i)
-        f(accessory::meshName(Family::Glasses, i), [i] { return accessory::makeGlasses(i); });
-    for (int i = 1; i < accessory::count(Family::Collars); ++i)
-        f(accessory::meshName(Family::Collars, i), [i] { return accessory::makeCollar(i); });
-    for (int i = 1; i < accessory::count(Family::Pendants); ++i)
-        f(accessory::meshName(Family::Pendants, i), [i] { return accessory::makePendant(i); });
-    f("flag_pole", [] { return accessory::makeFlagPole(); });
-    for (int s = 0; s < 3; ++s)
-        f("flag_cloth_" + std::to_string(s), [s] { return accessory::makeFlagCloth(s); });
-    for (const std::string& n : breakable::names()) {
-        f(n, [n] { return breakable::makeWhole(n); });
-        for (int k = 0; k < breakable::shardCount(n); ++k)
-            f(breakable::shardMeshName(n, k), [n, k] { return breakable::makeShard(n, k); });
-    }
-    for (const std::string& n : props::names()) f(n, [n] { return props::make(n); });
-    for (const std::string& n : people::meshNames()) f(n, [n] { return people::make(n); });
-    for (const std::string& n : office::names()) f(n, [n] { return office::make(n); });
-}
-
-}  // namespace
-
 void registerModels() {
-    forEachMesh([](const std::string& name, std::function<Mesh()> make) {
+    forEachModelMesh([](const std::string& name, std::function<Mesh()> make) {
         MeshLibrary::addMaker(name,
                               [make = std::move(make)] { return std::make_shared<const Mesh>(make()); });
     });
+    // A prop's collider is sized from its mesh's box: known ahead, the mesh is made only to draw.
+    for (std::size_t i = 0; i < kBakedMeshBoundsCount; ++i) {
+        const BakedBounds& b = kBakedMeshBounds[i];
+        Bounds box;
+        box.min = glm::vec3(b.min[0], b.min[1], b.min[2]);
+        box.max = glm::vec3(b.max[0], b.max[1], b.max[2]);
+        MeshLibrary::addBounds(b.name, box);
+    }
     registerCatClips();
     people::registerClips();
     registerExpanders();
@@ -59,7 +31,7 @@ void registerModels() {
 
 std::vector<std::string> modelNames() {
     std::vector<std::string> out;
-    forEachMesh([&out](const std::string& name, const std::function<Mesh()>&) { out.push_back(name); });
+    forEachModelMesh([&out](const std::string& name, const std::function<Mesh()>&) { out.push_back(name); });
     return out;
 }
 

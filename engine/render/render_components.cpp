@@ -57,6 +57,20 @@ NamedAssets<Mesh>& meshes() {
     return a;
 }
 
+struct KnownBoxes {
+    std::mutex m;
+    std::map<std::string, Bounds> items;
+};
+KnownBoxes& knownBoxes() {
+    static KnownBoxes k;
+    return k;
+}
+void forgetBox(const std::string& name) {
+    auto& k = knownBoxes();
+    std::lock_guard lock(k.m);
+    k.items.erase(name);
+}
+
 NamedAssets<RgbaImage>& textures() {
     static NamedAssets<RgbaImage> a;
     return a;
@@ -84,11 +98,13 @@ QualityState& qs() {
 }  // namespace
 
 void MeshLibrary::add(const std::string& name, std::shared_ptr<const Mesh> m) {
+    forgetBox(name);
     auto& a = meshes();
     std::lock_guard lock(a.m);
     a.items[name] = std::move(m);
 }
 void MeshLibrary::addMaker(const std::string& name, std::function<std::shared_ptr<const Mesh>()> make) {
+    forgetBox(name);
     auto& a = meshes();
     std::lock_guard lock(a.m);
     a.items.erase(name);
@@ -100,13 +116,28 @@ std::shared_ptr<const Mesh> MeshLibrary::get(const std::string& name) {
 bool MeshLibrary::has(const std::string& name) {
     return meshes().has(name);
 }
+void MeshLibrary::addBounds(const std::string& name, const Bounds& box) {
+    auto& k = knownBoxes();
+    std::lock_guard lock(k.m);
+    k.items[name] = box;
+}
+Bounds MeshLibrary::bounds(const std::string& name) {
+    {
+        auto& k = knownBoxes();
+        std::lock_guard lock(k.m);
+        if (auto it = k.items.find(name); it != k.items.end()) return it->second;
+    }
+    const auto m = get(name);
+    return m ? m->bounds() : Bounds{};
+}
 
 void TextureLibrary::add(const std::string& name, std::shared_ptr<const RgbaImage> img) {
     auto& a = textures();
     std::lock_guard lock(a.m);
     a.items[name] = std::move(img);
 }
-void TextureLibrary::addMaker(const std::string& name, std::function<std::shared_ptr<const RgbaImage>()> make) {
+void TextureLibrary::addMaker(const std::string& name,
+                              std::function<std::shared_ptr<const RgbaImage>()> make) {
     auto& a = textures();
     std::lock_guard lock(a.m);
     a.items.erase(name);

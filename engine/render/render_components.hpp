@@ -11,6 +11,7 @@
 
 namespace hc {
 
+struct Bounds;
 struct Mesh;
 struct RgbaImage;
 
@@ -23,6 +24,11 @@ class MeshLibrary {
     static void addMaker(const std::string& name, std::function<std::shared_ptr<const Mesh>()> make);
     static std::shared_ptr<const Mesh> get(const std::string& name);  // null when unknown
     static bool has(const std::string& name);
+    // The box of a named mesh known without making it (worked out when the game was built).
+    // Adding a mesh or a maker under the name forgets it.
+    static void addBounds(const std::string& name, const Bounds& box);
+    // The known box, else the made mesh's; an empty box when the name is unknown.
+    static Bounds bounds(const std::string& name);
 };
 
 class TextureLibrary {

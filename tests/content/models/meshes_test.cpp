@@ -2,12 +2,15 @@
 // the whole.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <tuple>
 
 #include "content/models/breakable.hpp"
+#include "content/models/mesh_catalogue.hpp"
 #include "content/models/props.hpp"
 #include "content/models/register_models.hpp"
 #include "engine/render/mesh.hpp"
@@ -65,6 +68,30 @@ TEST(ContentModels, EveryRegisteredMeshBuildsSound) {
         auto m = MeshLibrary::get(name);
         ASSERT_TRUE(m) << name;
         EXPECT_EQ(faultOf(*m), "") << name;
+    }
+}
+
+// The boxes worked out while building are the made meshes' own, to the bit: colliders sized from
+// them are the ones the meshes would give.
+TEST(ContentModels, EveryMeshsBoxIsKnownAheadExactly) {
+    registerModels();
+    const auto names = modelNames();
+    ASSERT_EQ(kBakedMeshBoundsCount, names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        const BakedBounds& baked = kBakedMeshBounds[i];
+        ASSERT_EQ(baked.name, names[i]);
+        auto m = MeshLibrary::get(names[i]);
+        ASSERT_TRUE(m) << names[i];
+        const Bounds made = m->bounds();
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_EQ(std::bit_cast<uint32_t>(baked.min[a]), std::bit_cast<uint32_t>(made.min[a]))
+                << names[i];
+            EXPECT_EQ(std::bit_cast<uint32_t>(baked.max[a]), std::bit_cast<uint32_t>(made.max[a]))
+                << names[i];
+        }
+        const Bounds answered = MeshLibrary::bounds(names[i]);
+        EXPECT_EQ(answered.min, made.min) << names[i];
+        EXPECT_EQ(answered.max, made.max) << names[i];
     }
 }
 

@@ -9,6 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/render/mesh.hpp"
+#include "engine/render/render_components.hpp"
 
 namespace hc {
 namespace {
@@ -176,6 +177,33 @@ TEST(MeshBounds, TransformedBoxAndEmptyBounds) {
     const Bounds r = b.transformed(glm::rotate(glm::mat4(1.0f), glm::radians(45.0f), {0, 1, 0}));
     EXPECT_NEAR(r.size().x, 2.0f * std::sqrt(2.0f), 1e-4f);
     EXPECT_NEAR(r.size().y, 2.0f, 1e-4f);
+}
+
+// A box known ahead answers without making the mesh, until a mesh or maker replaces the name.
+TEST(MeshLibraryBounds, AKnownBoxStandsInForTheMeshUntilTheNameIsGivenAnother) {
+    int made = 0;
+    auto maker = [&made](float side) {
+        return [&made, side] {
+            ++made;
+            return std::make_shared<const Mesh>(mesh::box(glm::vec3(side)));
+        };
+    };
+    Bounds known;
+    known.add({-3, -3, -3});
+    known.add({3, 3, 3});
+    MeshLibrary::addMaker("known box test", maker(1.0f));
+    MeshLibrary::addBounds("known box test", known);
+    EXPECT_EQ(MeshLibrary::bounds("known box test").max, known.max);
+    EXPECT_EQ(made, 0);
+
+    MeshLibrary::addMaker("known box test", maker(2.0f));
+    EXPECT_EQ(MeshLibrary::bounds("known box test").max, glm::vec3(1.0f));
+    EXPECT_EQ(made, 1);
+
+    MeshLibrary::addBounds("known box test", known);
+    MeshLibrary::add("known box test", std::make_shared<const Mesh>(mesh::box(glm::vec3(4.0f))));
+    EXPECT_EQ(MeshLibrary::bounds("known box test").max, glm::vec3(2.0f));
+    EXPECT_FALSE(MeshLibrary::bounds("no such mesh").valid());
 }
 
 }  // namespace
