@@ -95,6 +95,17 @@ class Collider : public Component {
     static void reflect(TypeBuilder<Collider>& t);
 
     uint32_t shapeKey = 0;  // physics system internals
+
+    // Physics system internals: who a contact of this collider is delivered to, found once per
+    // state of the scene's structure (the hierarchy, components and their switches).
+    struct ContactReceivers {
+        uint64_t structure = ~uint64_t(0);  // the structure version it was found at
+        GameObject* objects[2] = {nullptr, nullptr};
+        int count = 0;
+        bool active = false;                // isActiveAndEnabled
+        signed char listens[2] = {-1, -1};  // collision stay, trigger stay; -1: not asked yet
+    };
+    ContactReceivers contactReceivers;
 };
 
 class BoxCollider : public Collider {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <span>
 #include <unordered_map>
 
 #include "engine/core/log.hpp"
@@ -326,10 +327,23 @@ class PhysicsSystem : public Subsystem {
     }
 
     void dispatch(const physics::ContactEvent& ev) {
-        Ref<Collider> ca(unpackCollider(ev.shapeUserA)), cb(unpackCollider(ev.shapeUserB));
+        Collider* a = unpackCollider(ev.shapeUserA);
+        Collider* b = unpackCollider(ev.shapeUserB);
+        if (!a || !b) return;
         // Colliders that are gone or switched off take no part, leaves included.
-        if (!ca || !cb || !ca->isActiveAndEnabled() || !cb->isActiveAndEnabled()) return;
+        ContactReceivers& ra = receiversOf(a);
+        ContactReceivers& rb = receiversOf(b);
+        if (!ra.active || !rb.active) return;
         using K = physics::EventKind;
+        // Most events are resting contacts going on that nobody on either side listens to:
+        // their deliveries would only take the other objects' handles (taken long since).
+        if (ev.kind == K::CollisionStay && ra.listens[0] == 0 && rb.listens[0] == 0) {
+            (void)b->gameObject()->handleId();
+            (void)a->gameObject()->handleId();
+            return;
+        }
+        if (ev.kind == K::TriggerStay && ra.listens[1] == 0 && rb.listens[1] == 0) return;
+        Ref<Collider> ca(a), cb(b);
         bool trigger = ev.kind == K::TriggerEnter || ev.kind == K::TriggerStay || ev.kind == K::TriggerLeave;
         if (trigger) {
             void (Component::*hook)(Collider&) = ev.kind == K::TriggerEnter  ? &Component::onTriggerEnter
@@ -349,34 +363,39 @@ class PhysicsSystem : public Subsystem {
         }
     }
 
-    // The collider's own object, then the body's object when a Rigidbody above carries it.
-    struct Receivers {
-        GameObject* objects[2] = {nullptr, nullptr};
-        int count = 0;
-        GameObject* const* begin() const { return objects; }
-        GameObject* const* end() const { return objects + count; }
-    };
-    static Receivers receivers(Collider* self) {
-        Receivers out;
-        out.objects[out.count++] = self->gameObject();
-        OwnerKey k = ownerOf(self);
-        if (k.kind == OwnerKind::Rigid && k.object != self->gameObject()) out.objects[out.count++] = k.object;
-        return out;
+    // The collider's own object, then the body's object when a Rigidbody above carries it. Kept
+    // on the collider while the structure holds: it follows only the hierarchy, the components
+    // and their switches, as does whether the collider is live.
+    using ContactReceivers = Collider::ContactReceivers;
+    static ContactReceivers& receiversOf(Collider* self) {
+        ContactReceivers& r = self->contactReceivers;
+        if (const uint64_t v = GameObject::structureVersion(); r.structure != v) {
+            r = {};
+            r.structure = v;
+            r.active = self->isActiveAndEnabled();
+            r.objects[r.count++] = self->gameObject();
+            OwnerKey k = ownerOf(self);
+            if (k.kind == OwnerKind::Rigid && k.object != self->gameObject()) r.objects[r.count++] = k.object;
+        }
+        return r;
+    }
+    static std::span<GameObject* const> receivers(const ContactReceivers& r) {
+        return {r.objects, static_cast<std::size_t>(r.count)};
     }
 
     // Whether any component of the receivers takes the hook (`listens` null: every hook counts).
     // When none does, their handles are still taken in the order a delivery would take them, so
     // the handle numbers (and so the bodies' order in the world) stay what they were.
-    static bool anyListens(const Receivers& rs, bool TypeInfo::*listens) {
+    static bool anyListens(const ContactReceivers& rs, bool TypeInfo::*listens) {
         if (!listens) return true;
         bool any = false;
-        for (GameObject* g : rs)
+        for (GameObject* g : receivers(rs))
             for (auto& c : g->components()) {
                 const TypeInfo* t = c->type();
                 if (!t || t->*listens) any = true;
             }
         if (!any)
-            for (GameObject* g : rs)
+            for (GameObject* g : receivers(rs))
                 for (auto& c : g->components()) (void)c->handleId();
         return any;
     }
@@ -388,36 +407,21 @@ class PhysicsSystem : public Subsystem {
             if (Component* c = r.get(); c && c->isActiveAndEnabled()) f(c);
     }
 
-    // What receivers() and anyListens() found for a collider, kept while the structure holds:
-    // both follow only the hierarchy, the components and their switches. A verdict of "nobody
-    // listens" has taken every handle already, so the repeat takes none.
-    struct ReceiverInfo {
-        Receivers rs;
-        signed char listens[2] = {-1, -1};  // collision stay, trigger stay; -1: not asked yet
-    };
-    ReceiverInfo& receiverInfo(Collider* self) {
-        if (const uint64_t v = GameObject::structureVersion(); v != receiverStructure_) {
-            receiverInfos_.clear();
-            receiverStructure_ = v;
-        }
-        auto [it, fresh] = receiverInfos_.try_emplace(self);
-        if (fresh) it->second.rs = receivers(self);
-        return it->second;
-    }
-    bool listensFor(ReceiverInfo& info, bool TypeInfo::*listens) {
+    // A verdict of "nobody listens" has taken every handle already, so the repeat takes none.
+    static bool listensFor(ContactReceivers& info, bool TypeInfo::*listens) {
         if (!listens) return true;
         signed char& known = info.listens[listens == &TypeInfo::hasCollisionStay ? 0 : 1];
-        if (known < 0) known = anyListens(info.rs, listens) ? 1 : 0;
+        if (known < 0) known = anyListens(info, listens) ? 1 : 0;
         return known == 1;
     }
 
     void deliverTrigger(Ref<Collider>& self, Ref<Collider>& other, void (Component::*hook)(Collider&),
                         bool TypeInfo::*listens) {
         if (!self || !other) return;
-        ReceiverInfo& info = receiverInfo(self.get());
-        const Receivers rs = info.rs;
+        ContactReceivers& info = receiversOf(self.get());
+        const ContactReceivers rs = info;
         if (!listensFor(info, listens)) return;
-        for (GameObject* g : rs)
+        for (GameObject* g : receivers(rs))
             callAll(g, [&](Component* c) {
                 if (Collider* o = other.get()) (c->*hook)(*o);
             });
@@ -427,8 +431,8 @@ class PhysicsSystem : public Subsystem {
                           const physics::ContactEvent& ev, void (Component::*hook)(const Collision&),
                           bool TypeInfo::*listens) {
         if (!self || !other) return;
-        ReceiverInfo& info = receiverInfo(self.get());
-        const Receivers rs = info.rs;
+        ContactReceivers& info = receiversOf(self.get());
+        const ContactReceivers rs = info;
         if (listens) {
             (void)other->gameObject()->handleId();  // as the Collision below would
             if (!listensFor(info, listens)) return;
@@ -439,12 +443,11 @@ class PhysicsSystem : public Subsystem {
         col.rigidbody = other->attachedRigidbody();
         col.relativeVelocity = rel;
         col.contacts.push_back({ev.point, ev.normal});
-        for (GameObject* g : rs)
+        for (GameObject* g : receivers(rs))
             callAll(g, [&](Component* c) {
                 if (other) (c->*hook)(col);
             });
     }
-
     BodyRec* bodyOfRigidbody(const Rigidbody* rb) {
         sync();
         for (auto& [k, b] : bodies_)
@@ -538,8 +541,6 @@ class PhysicsSystem : public Subsystem {
     std::unordered_map<uint64_t, BodyRec> bodies_;
     bool dirty_ = false;
     uint64_t checkedStructure_ = 0;  // the structure version the owners were last checked at
-    std::unordered_map<const Collider*, ReceiverInfo> receiverInfos_;
-    uint64_t receiverStructure_ = 0;
     // The transform clock and structure version of the last pose pass (0: none yet).
     uint64_t syncedClock_ = 0, syncedStructure_ = 0;
 };
