@@ -105,11 +105,12 @@ float shadowAt(vec3 p, vec3 n) {
     // Push the lookup off the surface by about a texel to keep acne away.
     vec3 q = p + n * uShadowParams.x * 1.5;
     vec3 s = (uShadowMatrix * vec4(q, 1.0)).xyz;
-    if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
 #ifdef SOFTWARE
-    // One bilinear compare: the rasteriser's own 2x2 filter.
+    // One bilinear compare: the rasteriser's own 2x2 filter. No test for leaving the map: the
+    // kept map's box is a quarter wider than the sphere of the view that the fade reaches.
     return texture(uShadowMap, vec3(s.xy, s.z - 0.0004));
 #else
+    if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
     vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
     float lit = 0.0;
     // Four bilinear compares half a texel apart: a smooth 3x3-texel tent.
@@ -144,7 +145,12 @@ void main() {
         vec3 v = (uCameraPos - vWorldPos) / max(dist, 1e-5);
         float ndl = dot(n, uToLight);
         float lit = max(ndl, 0.0);
+#ifdef SOFTWARE
+        // Both sides of a branch run here, and lit is 0 where the face turns from the light.
+        if ((flags & (SHADOWS | RECEIVE)) == (SHADOWS | RECEIVE)) {
+#else
         if ((flags & (SHADOWS | RECEIVE)) == (SHADOWS | RECEIVE) && ndl > 0.0) {
+#endif
             float fade = clamp((uShadowParams.w - dist) / max(uShadowParams.w - uShadowParams.z, 1e-3), 0.0, 1.0);
             lit *= mix(1.0, shadowAt(vWorldPos, n), uShadowParams.y * fade);
         }

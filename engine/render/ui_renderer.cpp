@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -35,21 +36,27 @@ void main() {
 }
 )";
 
-const char* kUiFs = R"(#version 330 core
+// Made in three forms: plain colour (no texture to read), textured, and textured with an sRGB
+// texture's linear values encoded back. A rasteriser on the processor runs both sides of a
+// branch, so each draw runs only what its batch needs.
+const char* kUiFs = R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec2 vLocal;
 flat in vec3 vShape;
 uniform sampler2D uTex;
-uniform bool uEncode;  // the texture holds linear values (an sRGB texture): encode back
 out vec4 fragColor;
 void main() {
+#ifdef TEXTURED
     vec4 t = texture(uTex, vUv);
-    if (uEncode) {
-        vec3 c = clamp(t.rgb, 0.0, 1.0);
-        t.rgb = mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
-    }
+#ifdef ENCODE
+    vec3 e = clamp(t.rgb, 0.0, 1.0);
+    t.rgb = mix(e * 12.92, 1.055 * pow(e, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), e));
+#endif
     vec4 c = vColor * t;
+#else
+    vec4 c = vColor;
+#endif
     if (vShape.z > 0.0) {
         // Signed distance to the rounded rect, antialiased over about a pixel.
         vec2 q = abs(vLocal) - (vShape.xy - vShape.z);
@@ -115,8 +122,11 @@ constexpr float kPi = 3.14159265358979323846f;
 struct UiRenderer::Impl {
     Renderer* renderer = nullptr;
     std::unique_ptr<FontLibrary> fonts;
-    GLuint program = 0, vao = 0, vbo = 0, white = 0;
-    GLint screenLoc = -1, encodeLoc = -1;
+    // By what a batch reads: plain colour, a texture, an sRGB texture encoded back.
+    enum Program { kPlain, kTextured, kEncoded, kPrograms };
+    GLuint programs[kPrograms] = {};
+    GLint screenLocs[kPrograms] = {-1, -1, -1};
+    GLuint vao = 0, vbo = 0, white = 0;
     std::vector<GLuint> glyphTextures;
     std::vector<SpritePage> spritePages;
     std::vector<SpriteEntry> sprites;  // index + 1 is the id
@@ -128,7 +138,7 @@ struct UiRenderer::Impl {
     bool inFrame = false;
 
     ~Impl() {
-        glDeleteProgram(program);
+        for (GLuint p : programs) glDeleteProgram(p);
         glDeleteVertexArrays(1, &vao);
         glDeleteBuffers(1, &vbo);
         glDeleteTextures(1, &white);
@@ -257,12 +267,17 @@ std::unique_ptr<UiRenderer> UiRenderer::create(Renderer& renderer, std::string& 
     Impl& m = *ui->impl_;
     m.renderer = &renderer;
     m.fonts = fonts ? std::move(fonts) : std::make_unique<FontLibrary>();
-    m.program = gl::buildProgram("ui", kUiVs, kUiFs, error);
-    if (!m.program) return nullptr;
-    m.screenLoc = glGetUniformLocation(m.program, "uScreen");
-    m.encodeLoc = glGetUniformLocation(m.program, "uEncode");
-    glUseProgram(m.program);
-    glUniform1i(glGetUniformLocation(m.program, "uTex"), 0);
+    const char* defines[Impl::kPrograms] = {"", "#define TEXTURED 1\n",
+                                            "#define TEXTURED 1\n#define ENCODE 1\n"};
+    for (int i = 0; i < Impl::kPrograms; ++i) {
+        const std::string fs = std::string("#version 330 core\n") + defines[i] + kUiFs;
+        const GLuint p = gl::buildProgram("ui", kUiVs, fs.c_str(), error);
+        if (!p) return nullptr;
+        m.programs[i] = p;
+        m.screenLocs[i] = glGetUniformLocation(p, "uScreen");
+        glUseProgram(p);
+        glUniform1i(glGetUniformLocation(p, "uTex"), 0);
+    }
 
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
@@ -522,8 +537,11 @@ UiStats UiRenderer::end() {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(m.program);
-    glUniform2f(m.screenLoc, static_cast<float>(m.screen.x), static_cast<float>(m.screen.y));
+    for (int i = 0; i < Impl::kPrograms; ++i) {
+        glUseProgram(m.programs[i]);
+        glUniform2f(m.screenLocs[i], static_cast<float>(m.screen.x), static_cast<float>(m.screen.y));
+    }
+    GLuint current = 0;
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(UiVertex)),
@@ -542,7 +560,13 @@ UiStats UiRenderer::end() {
             glEnable(GL_SCISSOR_TEST);
             glScissor(b.clip.x, b.clip.y, b.clip.z, b.clip.w);
         }
-        glUniform1i(m.encodeLoc, b.encode ? 1 : 0);
+        const GLuint program = b.source == Source::White ? m.programs[Impl::kPlain]
+                               : b.encode                ? m.programs[Impl::kEncoded]
+                                                         : m.programs[Impl::kTextured];
+        if (program != current) {
+            glUseProgram(program);
+            current = program;
+        }
         glBindTexture(GL_TEXTURE_2D, tex);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
         ++stats.batches;
