@@ -5,10 +5,12 @@
 // driver and Mesa's llvmpipe, with the window the game itself would open (its multisampling
 // and shadow path included, so a software rasteriser gets the game's software choices).
 //
-// "Time" is wall time per frame; "CPU" the main thread's; the _process variant also counts
+// "Time" is wall time per frame; "CPU" the main thread's; the _process variants also count
 // the rasteriser's worker threads. The first house is drawn at each quality level (argument),
 // the cat sitting still, and at the default level with the cat running, where the sun's shadow
 // map follows a moving caster.
+//
+// With HC_BENCH_SCREENSHOTS set to a folder, the scene cases write their last frame there as a PNG.
 //
 // BM_FirstHouseFramePacing presents as the game does (the buffer swap alone, no glFinish), with
 // the window's frame pacing on (1) and off (0): frames submitted and drawn per second, the
@@ -117,6 +119,16 @@ void drawFrames(benchmark::State& state, const std::string& scene, int quality, 
     }
     Input::reset();
     const FrameStats& s = e.subsystem<RenderSystem>()->lastStats();
+    // Frames are stepped by a fixed time from the same start, so with the same cases run (the
+    // scene goes on from one to the next) the last frame can be compared pixel for pixel
+    // between two builds.
+    if (const char* dir = std::getenv("HC_BENCH_SCREENSHOTS")) {
+        const std::string name =
+            scene + "_quality" + std::to_string(quality) + (running ? "_running" : "_still");
+        if (const std::string err = g.renderer->screenshot(std::string(dir) + "/" + name + ".png");
+            !err.empty())
+            std::fprintf(stderr, "render scene bench: %s\n", err.c_str());
+    }
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["drawCalls"] = s.drawCalls;
@@ -203,6 +215,12 @@ BENCHMARK(BM_FirstHouseFramePacing)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstHouseCatRunning)->Iterations(120)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstHouseCatRunning)
+    ->Name("BM_FirstHouseCatRunning_process")
+    ->Iterations(120)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstHouse)
     ->Name("BM_FirstHouse_process")
     ->Arg(3)
