@@ -36,9 +36,9 @@ void main() {
 }
 )";
 
-// Made in three forms: plain colour (no texture to read), textured, and textured with an sRGB
-// texture's linear values encoded back. A rasteriser on the processor runs both sides of a
-// branch, so each draw runs only what its batch needs.
+// Made in three forms: plain colour (no texture to read; the only quads with rounded corners),
+// textured, and textured with an sRGB texture's linear values encoded back. A rasteriser on the
+// processor runs both sides of a branch, so each draw runs only what its batch needs.
 const char* kUiFs = R"(
 in vec2 vUv;
 in vec4 vColor;
@@ -56,7 +56,7 @@ void main() {
     vec4 c = vColor * t;
 #else
     vec4 c = vColor;
-#endif
+    // Only plain rects have rounded corners.
     if (vShape.z > 0.0) {
         // Signed distance to the rounded rect, antialiased over about a pixel.
         vec2 q = abs(vLocal) - (vShape.xy - vShape.z);
@@ -64,6 +64,7 @@ void main() {
         float aa = max(fwidth(d), 1e-3);
         c.a *= clamp(0.5 - d / aa, 0.0, 1.0);
     }
+#endif
     if (c.a <= 0.0) discard;
     fragColor = c;
 }
