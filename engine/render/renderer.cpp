@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <map>
 #include <numeric>
+#include <optional>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -393,6 +394,8 @@ struct KeptCaster {
     uint32_t version = 0;
     float radius = 0.0f;
     glm::mat4 model{1.0f};
+    glm::mat4 drawn{1.0f};  // the model drawn into the map (a billboard's turned to the camera)
+    Bounds bounds;          // world, as drawn
 };
 
 // The shadow map the software path keeps while nothing it shows changes.
@@ -403,6 +406,8 @@ struct KeptShadow {
     glm::vec3 center{0.0f};  // of the box, light view space
     float radius = 0.0f;
     glm::mat4 lightViewProj{1.0f};
+    glm::mat4 lightView{1.0f};
+    float nearZ = 0.0f;  // light view space: the box's side towards the light
     float texelWorld = 0.0f;
     std::vector<KeptCaster> casters;  // what was drawn into it
 };
@@ -415,6 +420,7 @@ struct Renderer::Impl {
     uint64_t cameraPasses = 0;
     KeptShadow kept;
     std::vector<KeptCaster> scratchCasters;
+    std::vector<size_t> movedCasters;
     GLuint depthProgram = 0;
     GLint depthModel = -1, depthViewProj = -1;
     GLuint whiteTexture = 0;
@@ -590,7 +596,8 @@ struct Renderer::Impl {
 
     // The light's orthographic box around a sphere, snapped to whole texels so it neither
     // swims when the camera turns nor shimmers when it moves.
-    glm::mat4 shadowBox(const ShadowFit& fit, float radius, glm::vec3& center, float& texelWorld) const {
+    glm::mat4 shadowBox(const ShadowFit& fit, float radius, glm::vec3& center, float& texelWorld,
+                        float* nearZ = nullptr) const {
         glm::vec3 c = fit.center;
         texelWorld = 2.0f * radius / static_cast<float>(shadowSize);
         c.x = std::floor(c.x / texelWorld) * texelWorld;
@@ -607,6 +614,7 @@ struct Renderer::Impl {
                 continue;
             zMax = std::max(zMax, ls.max.z);
         }
+        if (nearZ) *nearZ = zMax + 0.5f;
         const glm::mat4 proj =
             glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -zMax - 0.5f, -zMin + 0.5f);
         return proj * fit.lightView;
@@ -620,14 +628,16 @@ struct Renderer::Impl {
         for (const Prepared& p : prepared) {
             if (!p.item->castShadows || (p.material && p.material->transparent)) continue;
             if (!boxVisible(planes, p.bounds)) continue;
-            out.push_back({p.item->mesh, p.mesh->version, p.mesh->radius, p.item->model});
+            out.push_back({p.item->mesh, p.mesh->version, p.mesh->radius, p.item->model, p.model, p.bounds});
         }
     }
 
-    // True while the casters in the kept map's box are the ones drawn into it, none moved so far
-    // that its shadow would shift by half a texel.
-    bool castersStill(const KeptShadow& k) {
+    // How the casters in the kept map's box stand against the ones drawn into it: the same
+    // ones, and which of them moved so far that their shadow would shift by half a texel
+    // (`moved`, indices into `scratchCasters`); false when casters came, went or changed shape.
+    bool sameCasters(const KeptShadow& k, std::vector<size_t>& moved) {
         castersIn(k.lightViewProj, scratchCasters);
+        moved.clear();
         if (scratchCasters.size() != k.casters.size()) return false;
         const float tolerance = 0.5f * k.texelWorld;
         for (size_t i = 0; i < scratchCasters.size(); ++i) {
@@ -639,9 +649,73 @@ struct Renderer::Impl {
             const float reach = std::max(a.radius, b.radius);
             for (int c = 0; c < 4; ++c) {
                 const float change = glm::length(glm::vec3(a.model[c]) - glm::vec3(b.model[c]));
-                if (!(change * (c == 3 ? 1.0f : reach) < tolerance)) return false;
+                if (!(change * (c == 3 ? 1.0f : reach) < tolerance)) {
+                    moved.push_back(i);
+                    break;
+                }
             }
         }
+        return true;
+    }
+
+    // The texels of the kept map that a world box covers (x, y, width, height), a texel wider
+    // all round; empty when part of it lies out of the box or before its side towards the light.
+    std::optional<glm::ivec4> texelsOf(const KeptShadow& k, const Bounds& b) const {
+        const Bounds ls = b.transformed(k.lightView);
+        if (ls.max.z >= k.nearZ) return std::nullopt;
+        const Bounds clip = b.transformed(k.lightViewProj);
+        const float half = 0.5f * static_cast<float>(shadowSize);
+        const glm::vec2 lo = (glm::vec2(clip.min) + 1.0f) * half, hi = (glm::vec2(clip.max) + 1.0f) * half;
+        const glm::ivec2 a = glm::ivec2(glm::floor(lo)) - 1, z = glm::ivec2(glm::ceil(hi)) + 1;
+        if (a.x < 0 || a.y < 0 || z.x > shadowSize || z.y > shadowSize) return std::nullopt;
+        return glm::ivec4(a, z - a);
+    }
+
+    // Redraws the kept map only over the texels its moved casters leave and reach: every caster
+    // there drawn as it was drawn before, the moved ones where they are now. False (nothing
+    // drawn) when that is no cheaper than the whole map or a moved caster leaves the box.
+    bool patchShadowMap(KeptShadow& k, const std::vector<size_t>& moved, FrameStats& stats) {
+        glm::ivec2 lo(shadowSize), hi(0);
+        for (size_t i : moved) {
+            for (const Bounds* b : {&k.casters[i].bounds, &scratchCasters[i].bounds}) {
+                const auto r = texelsOf(k, *b);
+                if (!r) return false;
+                lo = glm::min(lo, glm::ivec2(r->x, r->y));
+                hi = glm::max(hi, glm::ivec2(r->x + r->z, r->y + r->w));
+            }
+        }
+        const glm::ivec2 size = hi - lo;
+        if (static_cast<int64_t>(size.x) * size.y * 4 > static_cast<int64_t>(shadowSize) * shadowSize)
+            return false;
+        for (size_t i : moved) k.casters[i] = scratchCasters[i];
+        // The patch's own box in light clip space, to pass over the casters outside it.
+        const float inv = 2.0f / static_cast<float>(shadowSize);
+        const glm::vec2 clipLo = glm::vec2(lo) * inv - 1.0f, clipHi = glm::vec2(hi) * inv - 1.0f;
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, shadowSize, shadowSize);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(lo.x, lo.y, size.x, size.y);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        glUseProgram(depthProgram);
+        glUniformMatrix4fv(depthViewProj, 1, GL_FALSE, glm::value_ptr(k.lightViewProj));
+        for (const KeptCaster& c : k.casters) {
+            const Bounds clip = c.bounds.transformed(k.lightViewProj);
+            if (clip.max.x < clipLo.x || clip.min.x > clipHi.x || clip.max.y < clipLo.y ||
+                clip.min.y > clipHi.y)
+                continue;
+            const MeshSlot* mesh = lookupSlot(meshes, c.mesh);
+            if (!mesh) continue;
+            glUniformMatrix4fv(depthModel, 1, GL_FALSE, glm::value_ptr(c.drawn));
+            glBindVertexArray(mesh->vao);
+            glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+            ++stats.shadowDrawCalls;
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         return true;
     }
 
@@ -687,16 +761,17 @@ struct Renderer::Impl {
         const bool inside = k.valid && k.size == shadowSize && glm::all(glm::equal(k.direction, dir)) &&
                             glm::length(off) + fit.radius <= k.radius &&
                             std::abs(fit.center.z - k.center.z) + fit.radius <= k.radius;
-        if (inside && castersStill(k)) {
+        if (inside && sameCasters(k, movedCasters) &&
+            (movedCasters.empty() || patchShadowMap(k, movedCasters, stats))) {
             lightViewProj = k.lightViewProj;
             texelWorld = k.texelWorld;
-            ++stats.shadowMapsKept;
+            ++(movedCasters.empty() ? stats.shadowMapsKept : stats.shadowMapsPatched);
             return true;
         }
         // A quarter wider than the view's sphere: the camera can drift a little before the map
         // has to follow it.
         const float radius = fit.radius * 1.25f;
-        lightViewProj = shadowBox(fit, radius, center, texelWorld);
+        lightViewProj = shadowBox(fit, radius, center, texelWorld, &k.nearZ);
         drawShadowMap(lightViewProj, stats);
         k.valid = true;
         k.direction = dir;
@@ -704,6 +779,7 @@ struct Renderer::Impl {
         k.center = center;
         k.radius = radius;
         k.lightViewProj = lightViewProj;
+        k.lightView = fit.lightView;
         k.texelWorld = texelWorld;
         castersIn(lightViewProj, k.casters);
         return true;

@@ -136,7 +136,8 @@ struct FrameStats {
     int cameras = 0;
     int drawCalls = 0;
     int shadowDrawCalls = 0;
-    int shadowMapsKept = 0;  // cameras that used the last frame's shadow map as it was
+    int shadowMapsKept = 0;     // cameras that used the last frame's shadow map as it was
+    int shadowMapsPatched = 0;  // cameras that redrew the kept map only where casters moved
     int64_t triangles = 0;
     int culled = 0;   // outside a camera's view
     int skipped = 0;  // dead or invalid mesh ids

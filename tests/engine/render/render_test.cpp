@@ -325,6 +325,60 @@ TEST_F(RenderTest, TheSoftwarePathKeepsItsShadowMapUntilSomethingInItChanges) {
     EXPECT_EQ(full.shadowMapsKept, 0);
 }
 
+// When only some casters move, the software path redraws its kept map just where they were and
+// are, and the picture is the one a whole new map gives.
+TEST_F(RenderTest, TheSoftwarePathPatchesItsKeptMapWhereCastersMoved) {
+    const ShadowStage st = shadowStage(*renderer);
+    auto scene = [&] {
+        RenderList list;
+        list.cameras.push_back(st.cam);
+        list.light.direction = st.lightDir;
+        list.light.shadowStrength = 1.0f;
+        list.items = {{st.floor, &st.ground, glm::mat4(1.0f)},
+                      {st.box, nullptr, at3(0, 1.5f, 0)},
+                      {st.box, nullptr, at3(-2.5f, 0.6f, 1.5f)}};
+        return list;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(RenderList&)> change;
+    };
+    const Case cases[] = {
+        {"a caster steps aside", [](RenderList& l) { l.items[1].model = at3(0.4f, 1.5f, 0); }},
+        {"a caster turns",
+         [](RenderList& l) { l.items[1].model = glm::rotate(at3(0, 1.5f, 0), 0.4f, glm::vec3(0, 1, 0)); }},
+        {"a caster comes over the one that stays",
+         [](RenderList& l) { l.items[1].model = at3(-2.2f, 1.9f, 1.3f); }},
+        {"both casters move",
+         [](RenderList& l) {
+             l.items[1].model = at3(0.3f, 1.5f, -0.2f);
+             l.items[2].model = at3(-2.0f, 0.6f, 2.0f);
+         }},
+    };
+    std::string error;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderList changed = scene();
+        c.change(changed);
+        // The whole map drawn for the changed scene.
+        ASSERT_TRUE(renderer->setSoftwarePath(true, error)) << error;
+        const FrameStats whole = renderer->render(changed);
+        ASSERT_EQ(whole.shadowMapsPatched, 0);
+        const RgbaImage expected = renderer->readPixels();
+
+        ASSERT_TRUE(renderer->setSoftwarePath(true, error));
+        const FrameStats first = renderer->render(scene());
+        const FrameStats patched = renderer->render(changed);
+        EXPECT_EQ(patched.shadowMapsPatched, 1);
+        EXPECT_EQ(patched.shadowMapsKept, 0);
+        EXPECT_GT(patched.shadowDrawCalls, 0);
+        EXPECT_LE(patched.shadowDrawCalls, first.shadowDrawCalls);
+        EXPECT_EQ(renderer->readPixels().pixels, expected.pixels);
+        // What the patch drew is now the map's: the next frame keeps it.
+        EXPECT_EQ(renderer->render(changed).shadowMapsKept, 1);
+    }
+}
+
 TEST_F(RenderTest, FogTurnsDistantObjectsIntoTheFogColour) {
     const MeshId box = renderer->uploadMesh(mesh::box({6, 6, 1}));
     const Material green = unlitColor({0.2f, 0.8f, 0.3f, 1});
