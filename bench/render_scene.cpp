@@ -112,10 +112,12 @@ void drawFrames(benchmark::State& state, const std::string& scene, int quality, 
     Input::reset();
     if (running) Input::injectKey(Key::W, true);
     for (int i = 0; i < 5; ++i) e.frame(1.0f / 60.0f);  // uploads, glyphs, shader variants
-    int shadowPasses = 0;
+    int shadowPasses = 0, shadowPatches = 0;
     for (auto _ : state) {
         e.frame(1.0f / 60.0f);
-        shadowPasses += e.subsystem<RenderSystem>()->lastStats().shadowDrawCalls > 0;
+        const FrameStats& f = e.subsystem<RenderSystem>()->lastStats();
+        shadowPasses += f.shadowDrawCalls > 0 && f.shadowMapsPatched == 0;
+        shadowPatches += f.shadowMapsPatched > 0;
     }
     Input::reset();
     const FrameStats& s = e.subsystem<RenderSystem>()->lastStats();
@@ -133,9 +135,11 @@ void drawFrames(benchmark::State& state, const std::string& scene, int quality, 
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["drawCalls"] = s.drawCalls;
     state.counters["triangles"] = static_cast<double>(s.triangles);
-    // Share of frames that drew the shadow map again.
+    // Shares of frames that drew the whole shadow map again, and that redrew a part of it.
     state.counters["shadowRedraws"] =
         static_cast<double>(shadowPasses) / static_cast<double>(state.iterations());
+    state.counters["shadowPatches"] =
+        static_cast<double>(shadowPatches) / static_cast<double>(state.iterations());
     state.SetLabel(g.window->glRenderer() + (g.window->msaaSamples() > 0 ? ", msaa" : ", no msaa"));
 }
 
