@@ -1,6 +1,7 @@
 // Real audio output through SDL_mixer. SDL stays inside this file.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +24,61 @@ constexpr int kChannels = 64;
 // How far ahead of the device a streamed voice is kept, and how often the feeder looks.
 constexpr double kStreamAheadSeconds = 0.25;
 constexpr auto kFeedEvery = std::chrono::milliseconds(20);
+
+// SDL_mixer is opened when a real output is first asked for: with its decoders (a soundfont synth
+// and the dozen libraries under it) it is about 3 MB resident, which a headless run never uses.
+struct Mixer {
+    decltype(&::Mix_OpenAudio) OpenAudio = nullptr;
+    decltype(&::Mix_QuerySpec) QuerySpec = nullptr;
+    decltype(&::Mix_AllocateChannels) AllocateChannels = nullptr;
+    decltype(&::Mix_CloseAudio) CloseAudio = nullptr;
+    decltype(&::Mix_HaltChannel) HaltChannel = nullptr;
+    decltype(&::Mix_FreeChunk) FreeChunk = nullptr;
+    decltype(&::Mix_QuickLoad_RAW) QuickLoad_RAW = nullptr;
+    decltype(&::Mix_PlayChannel) PlayChannel = nullptr;
+    decltype(&::Mix_Volume) Volume = nullptr;
+    decltype(&::Mix_RegisterEffect) RegisterEffect = nullptr;
+    decltype(&::Mix_Playing) Playing = nullptr;
+    decltype(&::Mix_GetChunk) GetChunk = nullptr;
+    std::string error;  // why it could not be opened
+};
+
+constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
+
+template <typename F>
+bool bind(void* lib, F& f, const char* name, std::string& error) {
+    f = reinterpret_cast<F>(dlsym(lib, name));
+    if (!f) error = std::string(kMixerLibrary) + " has no " + name;
+    return f != nullptr;
+}
+
+// Kept open for the rest of the run once opened.
+const Mixer& mixer() {
+    static const Mixer api = [] {
+        Mixer m;
+        void* lib = dlopen(kMixerLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* why = dlerror();
+            m.error = std::string("cannot open ") + kMixerLibrary + ": " + (why ? why : "unknown error");
+            return m;
+        }
+        // A missing function leaves its name in `error`, which makes every backend silent.
+        (void)(bind(lib, m.OpenAudio, "Mix_OpenAudio", m.error) &&
+               bind(lib, m.QuerySpec, "Mix_QuerySpec", m.error) &&
+               bind(lib, m.AllocateChannels, "Mix_AllocateChannels", m.error) &&
+               bind(lib, m.CloseAudio, "Mix_CloseAudio", m.error) &&
+               bind(lib, m.HaltChannel, "Mix_HaltChannel", m.error) &&
+               bind(lib, m.FreeChunk, "Mix_FreeChunk", m.error) &&
+               bind(lib, m.QuickLoad_RAW, "Mix_QuickLoad_RAW", m.error) &&
+               bind(lib, m.PlayChannel, "Mix_PlayChannel", m.error) &&
+               bind(lib, m.Volume, "Mix_Volume", m.error) &&
+               bind(lib, m.RegisterEffect, "Mix_RegisterEffect", m.error) &&
+               bind(lib, m.Playing, "Mix_Playing", m.error) &&
+               bind(lib, m.GetChunk, "Mix_GetChunk", m.error));
+        return m;
+    }();
+    return api;
+}
 
 // A voice read from its file while it plays. Its channel loops a short silent chunk, and an effect
 // on that channel puts the stream's next samples in its place, so the voice is mixed, paned out and
@@ -97,10 +153,10 @@ class SdlMixerBackend final : public AudioBackend {
             feedWake_.notify_all();
             feeder_.join();
         }
-        Mix_HaltChannel(-1);
-        for (auto& [id, p] : playing_) Mix_FreeChunk(p.chunk);
+        mixer().HaltChannel(-1);
+        for (auto& [id, p] : playing_) mixer().FreeChunk(p.chunk);
         playing_.clear();
-        Mix_CloseAudio();
+        mixer().CloseAudio();
         if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         g_deviceInUse = false;
     }
@@ -117,28 +173,28 @@ class SdlMixerBackend final : public AudioBackend {
             return id;
         }
         if (!prepare(p, offsetSeconds, params.pitch)) return id;
-        p.chunk = Mix_QuickLoad_RAW(p.bytes, p.length);
+        p.chunk = mixer().QuickLoad_RAW(p.bytes, p.length);
         if (!p.chunk) return id;
-        p.channel = Mix_PlayChannel(-1, p.chunk, params.loop ? -1 : 0);
+        p.channel = mixer().PlayChannel(-1, p.chunk, params.loop ? -1 : 0);
         if (p.channel < 0) {  // every channel busy: this voice stays silent
-            Mix_FreeChunk(p.chunk);
+            mixer().FreeChunk(p.chunk);
             return id;
         }
-        Mix_Volume(p.channel, toMixVolume(params.gain));
+        mixer().Volume(p.channel, toMixVolume(params.gain));
         playing_.emplace(id, std::move(p));
         return id;
     }
 
     void setGain(VoiceId voice, float gain) override {
         auto it = playing_.find(voice);
-        if (it != playing_.end() && sounds(it->second)) Mix_Volume(it->second.channel, toMixVolume(gain));
+        if (it != playing_.end() && sounds(it->second)) mixer().Volume(it->second.channel, toMixVolume(gain));
     }
 
     void stop(VoiceId voice) override {
         auto it = playing_.find(voice);
         if (it == playing_.end()) return;
-        if (sounds(it->second)) Mix_HaltChannel(it->second.channel);  // its stream's effect goes too
-        Mix_FreeChunk(it->second.chunk);
+        if (sounds(it->second)) mixer().HaltChannel(it->second.channel);  // its stream's effect goes too
+        mixer().FreeChunk(it->second.chunk);
         dropStream(it->second);
         playing_.erase(it);
     }
@@ -170,15 +226,15 @@ class SdlMixerBackend final : public AudioBackend {
         s->feed(ahead);  // the first samples are there before the channel starts
         // The channel's own sound is a short loop of silence; the effect replaces it.
         p.converted.assign(static_cast<std::size_t>(channels_ * (SDL_AUDIO_BITSIZE(format_) / 8) * 1024), 0);
-        p.chunk = Mix_QuickLoad_RAW(p.converted.data(), static_cast<Uint32>(p.converted.size()));
+        p.chunk = mixer().QuickLoad_RAW(p.converted.data(), static_cast<Uint32>(p.converted.size()));
         if (!p.chunk) return;
-        p.channel = Mix_PlayChannel(-1, p.chunk, -1);
-        if (p.channel < 0 || !Mix_RegisterEffect(p.channel, &Stream::effect, nullptr, s.get())) {
-            if (p.channel >= 0) Mix_HaltChannel(p.channel);
-            Mix_FreeChunk(p.chunk);
+        p.channel = mixer().PlayChannel(-1, p.chunk, -1);
+        if (p.channel < 0 || !mixer().RegisterEffect(p.channel, &Stream::effect, nullptr, s.get())) {
+            if (p.channel >= 0) mixer().HaltChannel(p.channel);
+            mixer().FreeChunk(p.chunk);
             return;
         }
-        Mix_Volume(p.channel, toMixVolume(params.gain));
+        mixer().Volume(p.channel, toMixVolume(params.gain));
         p.stream = s;
         {
             std::lock_guard lock(feedMutex_);
@@ -215,7 +271,7 @@ class SdlMixerBackend final : public AudioBackend {
     // Channels are only handed out by our own calls on this thread, so a channel that still holds our
     // chunk and plays is ours.
     static bool sounds(const Playing& p) {
-        return p.channel >= 0 && Mix_Playing(p.channel) && Mix_GetChunk(p.channel) == p.chunk;
+        return p.channel >= 0 && mixer().Playing(p.channel) && mixer().GetChunk(p.channel) == p.chunk;
     }
 
     void reap() {
@@ -224,7 +280,7 @@ class SdlMixerBackend final : public AudioBackend {
                 ++it;
                 continue;
             }
-            Mix_FreeChunk(it->second.chunk);
+            mixer().FreeChunk(it->second.chunk);
             dropStream(it->second);
             it = playing_.erase(it);
         }
@@ -291,23 +347,24 @@ std::unique_ptr<AudioBackend> makeSdlMixerBackend(const AudioLogHook& log) {
         return makeSilentBackend();
     };
     if (g_deviceInUse) return fallback("the device is already open in this process");
+    if (!mixer().error.empty()) return fallback(mixer().error);
     const bool wasInit = SDL_WasInit(SDL_INIT_AUDIO) != 0;
     if (!wasInit && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fallback(SDL_GetError());
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        const std::string why = Mix_GetError();
+    if (mixer().OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        const std::string why = SDL_GetError();
         if (!wasInit) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return fallback(why);
     }
     int freq = 0;
     Uint16 format = 0;
     int channels = 0;
-    if (!Mix_QuerySpec(&freq, &format, &channels) || channels < 1) {
-        const std::string why = Mix_GetError();
-        Mix_CloseAudio();
+    if (!mixer().QuerySpec(&freq, &format, &channels) || channels < 1) {
+        const std::string why = SDL_GetError();
+        mixer().CloseAudio();
         if (!wasInit) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return fallback(why);
     }
-    Mix_AllocateChannels(kChannels);
+    mixer().AllocateChannels(kChannels);
     return std::make_unique<SdlMixerBackend>(freq, format, channels, !wasInit);
 }
 
