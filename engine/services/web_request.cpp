@@ -36,7 +36,7 @@ constexpr const char* kCurlLibrary = "libcurl.so.4";
 template <typename F>
 bool bind(void* lib, F& f, const char* name, std::string& error) {
     f = reinterpret_cast<F>(dlsym(lib, name));
-    if (!f && error.empty()) error = fmt::format("{} has no {}", kCurlLibrary, name);
+    if (!f) error = fmt::format("{} has no {}", kCurlLibrary, name);
     return f != nullptr;
 }
 
@@ -50,19 +50,20 @@ const Curl& curl() {
             return c;
         }
         std::string& e = c.error;
-        const bool all =
-            bind(lib, c.global_init, "curl_global_init", e) & bind(lib, c.multi_init, "curl_multi_init", e) &
-            bind(lib, c.multi_wakeup, "curl_multi_wakeup", e) &
-            bind(lib, c.multi_cleanup, "curl_multi_cleanup", e) &
-            bind(lib, c.multi_add_handle, "curl_multi_add_handle", e) &
-            bind(lib, c.multi_remove_handle, "curl_multi_remove_handle", e) &
-            bind(lib, c.multi_perform, "curl_multi_perform", e) &
-            bind(lib, c.multi_poll, "curl_multi_poll", e) &
-            bind(lib, c.multi_info_read, "curl_multi_info_read", e) &
-            bind(lib, c.easy_init, "curl_easy_init", e) & bind(lib, c.easy_setopt, "curl_easy_setopt", e) &
-            bind(lib, c.easy_getinfo, "curl_easy_getinfo", e) &
-            bind(lib, c.easy_strerror, "curl_easy_strerror", e) &
-            bind(lib, c.easy_cleanup, "curl_easy_cleanup", e);
+        const bool all = bind(lib, c.global_init, "curl_global_init", e) &&
+                         bind(lib, c.multi_init, "curl_multi_init", e) &&
+                         bind(lib, c.multi_wakeup, "curl_multi_wakeup", e) &&
+                         bind(lib, c.multi_cleanup, "curl_multi_cleanup", e) &&
+                         bind(lib, c.multi_add_handle, "curl_multi_add_handle", e) &&
+                         bind(lib, c.multi_remove_handle, "curl_multi_remove_handle", e) &&
+                         bind(lib, c.multi_perform, "curl_multi_perform", e) &&
+                         bind(lib, c.multi_poll, "curl_multi_poll", e) &&
+                         bind(lib, c.multi_info_read, "curl_multi_info_read", e) &&
+                         bind(lib, c.easy_init, "curl_easy_init", e) &&
+                         bind(lib, c.easy_setopt, "curl_easy_setopt", e) &&
+                         bind(lib, c.easy_getinfo, "curl_easy_getinfo", e) &&
+                         bind(lib, c.easy_strerror, "curl_easy_strerror", e) &&
+                         bind(lib, c.easy_cleanup, "curl_easy_cleanup", e);
         // Kept open for the rest of the run: handles and its global state outlive any one request.
         if (all) c.global_init(CURL_GLOBAL_DEFAULT);
         return c;
