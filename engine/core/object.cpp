@@ -186,6 +186,7 @@ void GameObject::markTransformDirty() {
     localVersion_ = g_transformClock.fetch_add(1) + 1;
     worldDirty_ = true;
     versionDirty_ = true;
+    tellWatcher();
     for (auto* c : children_) c->markWorldDirty();
 }
 
@@ -195,6 +196,7 @@ void GameObject::markWorldDirty() {
     if (worldDirty_ && versionDirty_) return;
     worldDirty_ = true;
     versionDirty_ = true;
+    tellWatcher();
     for (auto* c : children_) c->markWorldDirty();
 }
 

@@ -210,6 +210,23 @@ class GameObject : public Object {
     // Moves on with every transform write anywhere: while it holds still, no object has moved.
     static uint64_t transformClock();
 
+    // One watcher may ask to hear of changes to this object's world transform (its own writes
+    // or an ancestor's): it is told once, on the first change after it last took the version.
+    class TransformWatcher {
+      public:
+        virtual void transformChanged(GameObject& g) = 0;
+
+      protected:
+        ~TransformWatcher() = default;
+    };
+    void setTransformWatcher(TransformWatcher* w) { watcher_ = w; }
+    TransformWatcher* transformWatcher() const { return watcher_; }
+    // transformVersion(), and the watcher is told of the next change again.
+    uint64_t takeTransformVersion() {
+        watcherTold_ = false;
+        return transformVersion();
+    }
+
     // Components.
     template <class T>
     T* addComponent();
@@ -238,6 +255,12 @@ class GameObject : public Object {
     GameObject() = default;
     void markTransformDirty();
     void markWorldDirty();
+    void tellWatcher() {
+        if (watcher_ && !watcherTold_) {
+            watcherTold_ = true;
+            watcher_->transformChanged(*this);
+        }
+    }
     void addComponentImpl(std::unique_ptr<Component> c, const TypeInfo* type);
 
     template <class T, class F>
@@ -264,6 +287,10 @@ class GameObject : public Object {
     // The largest local version on the way to the root, remade when versionDirty_.
     mutable uint64_t worldVersion_ = 1;
     mutable bool versionDirty_ = true;
+    // Told watchers take the version again, which clears versionDirty_ up to the root, so the
+    // next write above this object walks down to it and tells them.
+    bool watcherTold_ = false;
+    TransformWatcher* watcher_ = nullptr;
 };
 
 // ---- templates ----

@@ -2,6 +2,7 @@
 // step with their objects and dispatches contacts to behaviours with handles.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <span>
 #include <unordered_map>
@@ -35,12 +36,20 @@ physics::Pose poseOf(const GameObject* g) {
     return {g->position(), g->rotation()};
 }
 
+bool samePose(const physics::Pose& a, const physics::Pose& b) {
+    return std::memcmp(&a.position, &b.position, sizeof a.position) == 0 &&
+           std::memcmp(&a.rotation, &b.rotation, sizeof a.rotation) == 0;
+}
+
 }  // namespace
 
-class PhysicsSystem : public Subsystem {
+class PhysicsSystem : public Subsystem, public GameObject::TransformWatcher {
   public:
     PhysicsSystem() = default;
-    ~PhysicsSystem() override = default;
+    ~PhysicsSystem() override {
+        for (auto& r : watched_)
+            if (GameObject* g = r.get(); g && g->transformWatcher() == this) g->setTransformWatcher(nullptr);
+    }
 
     physics::World world;
 
@@ -55,7 +64,17 @@ class PhysicsSystem : public Subsystem {
         uint64_t writtenVersion = 0;  // transform version we last wrote or read
         std::vector<Ref<Collider>> colliders;
         bool kinematic = false;
+        // Place in bodies_' order: moved bodies are re-posed in it, as the broadphase's order
+        // of updates follows it.
+        std::size_t rank = 0;
+        // A dynamic body's pose as last written to its object, and the object's version then.
+        physics::Pose readPose;
+        uint64_t readVersion = 0;
+        bool bodiesBelow = false;  // other bodies' objects sit under this one's
     };
+
+    // Objects with bodies that moved since sync last looked (the watcher is told once).
+    void transformChanged(GameObject& g) override { moved_.emplace_back(&g); }
 
     void markDirty() { dirty_ = true; }
 
@@ -73,6 +92,7 @@ class PhysicsSystem : public Subsystem {
             if (std::any_of(cols.begin(), cols.end(), [c](auto& r) { return r.get() == c; })) {
                 destroyBody(it->second);
                 bodies_.erase(it);
+                indexStale_ = true;
                 break;
             }
         }
@@ -151,8 +171,46 @@ class PhysicsSystem : public Subsystem {
         return d;
     }
 
+    // The object's version, with this system told of its next change.
+    uint64_t watch(GameObject* g) {
+        if (g->transformWatcher() != this) {
+            g->setTransformWatcher(this);
+            watched_.emplace_back(g);
+        }
+        return g->takeTransformVersion();
+    }
+
+    // Ranks in bodies_' order and the bodies of each object, after bodies_ changed.
+    void reindex() {
+        indexStale_ = false;
+        byObject_.clear();
+        std::size_t i = 0;
+        for (auto& [k, b] : bodies_) {
+            b.rank = i++;
+            if (GameObject* g = b.object.get()) byObject_[g].push_back(&b);
+        }
+        std::erase_if(watched_, [](const Ref<GameObject>& r) { return !r; });
+        belowStructure_ = 0;
+    }
+
+    // Which dynamic bodies carry other bodies' objects below them: writing such a body's
+    // object moves theirs too, so it is written every step as it always was.
+    void markBodiesBelow() {
+        const uint64_t structure = GameObject::structureVersion();
+        if (structure == belowStructure_) return;
+        belowStructure_ = structure;
+        for (auto& [k, b] : bodies_) b.bodiesBelow = false;
+        for (auto& [k, b] : bodies_) {
+            GameObject* g = b.object.get();
+            for (GameObject* up = g ? g->parent() : nullptr; up; up = up->parent())
+                if (auto it = byObject_.find(up); it != byObject_.end())
+                    for (BodyRec* r : it->second) r->bodiesBelow = true;
+        }
+    }
+
     void rebuild() {
         dirty_ = false;
+        indexStale_ = true;
         std::erase_if(colliders_, [](const Ref<Collider>& r) { return !r; });
         // Group live colliders by owner.
         std::map<uint64_t, std::pair<OwnerKey, std::vector<Collider*>>> groups;
@@ -249,7 +307,7 @@ class PhysicsSystem : public Subsystem {
                             world.setIgnoreCollision(b.id, other.id);
                 }
             }
-            b.writtenVersion = k.object->transformVersion();
+            b.writtenVersion = watch(k.object);
             bodies_[key] = std::move(b);
         }
         // Controllers created after their carried bodies: ignore pairs again.
@@ -297,30 +355,52 @@ class PhysicsSystem : public Subsystem {
         if (clock == syncedClock_ && structure == syncedStructure_) return;
         syncedClock_ = clock;
         syncedStructure_ = structure;
-        for (auto& [k, b] : bodies_) {
-            GameObject* g = b.object.get();
-            if (!g || !b.id) continue;
+        // Only bodies whose objects moved can differ from the world; they go in bodies_' order.
+        if (indexStale_) reindex();
+        movedBodies_.clear();
+        for (auto& r : moved_) {
+            GameObject* g = r.get();
+            if (!g) continue;
+            (void)g->takeTransformVersion();
+            if (auto it = byObject_.find(g); it != byObject_.end())
+                movedBodies_.insert(movedBodies_.end(), it->second.begin(), it->second.end());
+        }
+        moved_.clear();
+        std::sort(movedBodies_.begin(), movedBodies_.end(),
+                  [](const BodyRec* a, const BodyRec* b) { return a->rank < b->rank; });
+        movedBodies_.erase(std::unique(movedBodies_.begin(), movedBodies_.end()), movedBodies_.end());
+        for (BodyRec* b : movedBodies_) {
+            GameObject* g = b->object.get();
+            if (!g || !b->id) continue;
             uint64_t v = g->transformVersion();
-            if (v == b.writtenVersion) continue;
-            b.writtenVersion = v;
-            if (b.kinematic)
-                world.moveKinematic(b.id, poseOf(g));
+            if (v == b->writtenVersion) continue;
+            b->writtenVersion = v;
+            if (b->kinematic)
+                world.moveKinematic(b->id, poseOf(g));
             else
-                world.setPose(b.id, poseOf(g));
+                world.setPose(b->id, poseOf(g));
         }
     }
 
     void physicsStep(float dt) override {
         sync();
         const auto& events = world.step(dt);
-        // Dynamic bodies drive their objects.
+        // Dynamic bodies drive their objects. One that stayed where it was written last, on an
+        // object nothing moved since, would be written the same again.
+        if (indexStale_) reindex();
+        markBodiesBelow();
         for (auto& [k, b] : bodies_) {
             if (b.kind != OwnerKind::Rigid || b.kinematic || !b.id) continue;
             GameObject* g = b.object.get();
             if (!g) continue;
             auto p = world.pose(b.id);
+            if (!b.bodiesBelow && b.readVersion != 0 && g->transformVersion() == b.readVersion &&
+                samePose(p, b.readPose))
+                continue;
             g->setPositionAndRotation(p.position, p.rotation);
             b.writtenVersion = g->transformVersion();
+            b.readPose = p;
+            b.readVersion = b.writtenVersion;
         }
         auto copy = events;  // handlers may remove bodies
         for (auto& ev : copy) dispatch(ev);
@@ -448,17 +528,23 @@ class PhysicsSystem : public Subsystem {
                 if (other) (c->*hook)(col);
             });
     }
+
+    // A body of this kind and owner on the owner's object (keys are unique per owner and kind).
+    BodyRec* bodyOn(const Component* owner, OwnerKind kind) {
+        if (indexStale_) reindex();
+        auto it = byObject_.find(owner->gameObject());
+        if (it == byObject_.end()) return nullptr;
+        for (BodyRec* b : it->second)
+            if (b->kind == kind && b->owner.get() == owner) return b;
+        return nullptr;
+    }
     BodyRec* bodyOfRigidbody(const Rigidbody* rb) {
         sync();
-        for (auto& [k, b] : bodies_)
-            if (b.kind == OwnerKind::Rigid && b.owner.get() == rb) return &b;
-        return nullptr;
+        return bodyOn(rb, OwnerKind::Rigid);
     }
     BodyRec* bodyOfController(const CharacterController* cc) {
         if (dirty_) rebuild();
-        for (auto& [k, b] : bodies_)
-            if (b.kind == OwnerKind::Controller && b.owner.get() == cc) return &b;
-        return nullptr;
+        return bodyOn(cc, OwnerKind::Controller);
     }
 
     int moveController(CharacterController* cc, const Vec3& d) {
@@ -543,6 +629,12 @@ class PhysicsSystem : public Subsystem {
     uint64_t checkedStructure_ = 0;  // the structure version the owners were last checked at
     // The transform clock and structure version of the last pose pass (0: none yet).
     uint64_t syncedClock_ = 0, syncedStructure_ = 0;
+    std::vector<Ref<GameObject>> moved_;    // told since the last pass
+    std::vector<Ref<GameObject>> watched_;  // every object this system watches
+    std::unordered_map<const GameObject*, std::vector<BodyRec*>> byObject_;
+    std::vector<BodyRec*> movedBodies_;
+    bool indexStale_ = true;
+    uint64_t belowStructure_ = 0;  // the structure version bodiesBelow was found at (0: stale)
 };
 
 namespace {

@@ -353,3 +353,69 @@ TEST_F(PhysicsScene, CollidersAddedUnderOneBodyOverManyFramesAllTakePart) {
     EXPECT_TRUE(seen->saw("triggerEnter:Ball"));
     EXPECT_TRUE(seen->saw("triggerExit:Ball"));
 }
+
+// A collider follows its object however the object is moved: by its own writes, by an ancestor's
+// (also after its transform was read in between), by a new parent, several times between casts.
+TEST_F(PhysicsScene, CollidersFollowEveryWayTheirObjectsMove) {
+    GameObject* a = engine.createObject("a");
+    GameObject* b = engine.createObject("b", a);
+    GameObject* post = engine.createObject("post", b);
+    post->addComponent<BoxCollider>()->size = {0.1f, 0.1f, 0.1f};
+    GameObject* other = engine.createObject("other");
+    other->setPosition({-6, 1, 0});
+    auto nearX = [&] {
+        for (float x = -8; x <= 8; x += 0.25f) {
+            RaycastHit h;
+            if (Physics::linecast({x, 1, -5}, {x, 1, 5}, &h) && h.gameObject == post) return x;
+        }
+        return 99.0f;
+    };
+    auto expectAt = [&](float x, const char* what) {
+        EXPECT_EQ(nearX(), x) << what;
+        run(2);
+        EXPECT_EQ(nearX(), x) << what << ", two frames on";
+    };
+    a->setPosition({0, 1, 0});
+    expectAt(0, "root placed");
+    a->setPosition({3, 1, 0});
+    expectAt(3, "root moved");
+    (void)post->transformVersion();
+    b->setLocalPosition({1, 0, 0});
+    expectAt(4, "middle moved after a read");
+    post->setLocalPosition({-2, 0, 0});
+    expectAt(2, "own write");
+    a->setPosition({5, 1, 0});
+    a->setPosition({1, 1, 0});
+    expectAt(0, "root twice");
+    engine.frame(1.0f / 60);
+    a->setPosition({-2, 1, 0});
+    expectAt(-3, "a frame, then the root");
+    post->setParent(other, false);
+    expectAt(-8, "new parent");
+    other->setPosition({6, 1, 0});
+    expectAt(4, "new parent moved");
+    a->setPosition({-4, 1, 0});
+    expectAt(4, "old root moved");
+}
+
+// A box asleep on the floor is put on a shelf by game code: it falls from there, and while it
+// rests its object stays where the world has it.
+TEST_F(PhysicsScene, ARestingBodyMovedByGameCodeFallsFromWhereItWasPut) {
+    GameObject* box = engine.createObject("box");
+    box->setPosition({0, 0.25f, 0});
+    box->addComponent<BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
+    auto* rb = box->addComponent<Rigidbody>();
+    run(240);
+    const Vec3 rest = box->position();
+    EXPECT_NEAR(rest.y, 0.25f, 0.01f);
+    run(30);
+    EXPECT_EQ(box->position(), rest);
+    box->setPosition({2, 3, 0});
+    run(6);
+    EXPECT_GT(box->position().y, 2.8f);
+    EXPECT_LT(box->position().y, 3.0f);
+    EXPECT_LT(rb->velocity().y, 0.0f);
+    run(180);
+    EXPECT_NEAR(box->position().x, 2.0f, 0.01f);
+    EXPECT_NEAR(box->position().y, 0.25f, 0.01f);
+}
