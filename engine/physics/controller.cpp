@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/physics/world_impl.hpp"
 
@@ -27,6 +28,8 @@ constexpr int kMaxRecoveries = 4;
 constexpr float kMinMove = 1e-5f;
 constexpr float kPenetrationTolerance = 1e-4f;
 constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
+// Room around what a kept move could meet: shape margins, probe rays and rounding stay inside it.
+constexpr float kKeptMoveSlack = 0.1f;
 
 float halfHeight(const ControllerSettings& s) {
     return std::max(0.5f * s.height, s.radius);
@@ -120,6 +123,22 @@ struct Sweep {
     int child = -1;
 };
 
+// Bit for bit, as Bullet takes them.
+bool sameBits(const glm::vec3& a, const glm::vec3& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Whether a change the log holds could alter what a kept move of `self` met: others' changes where
+// they block it, inside the room the move went through. Its own placements are what its moves
+// made; a teleport shows in where the next move starts.
+bool mayMeet(const WorldImpl& w, const Body& self, const KeptMove& k, const Footprint& f) {
+    if (f.body == self.id) return false;
+    if (!f.solid || !w.layersCollide(self.layer, f.layer)) return false;
+    for (int i = 0; i < 3; ++i)
+        if (f.min[i] > k.max[i] || f.max[i] < k.min[i]) return false;
+    return true;
+}
+
 Sweep sweep(WorldImpl& w, const Body& b, glm::vec3 motion) {
     Sweep s;
     const float len = glm::length(motion);
@@ -184,9 +203,11 @@ void recordHit(Body& b, const Sweep& s, glm::vec3 displacement) {
     c.hitShapes.push_back(shape);
 }
 
-void recover(WorldImpl& w, Body& b) {
+// Each placement is noted in `placed`.
+void recover(WorldImpl& w, Body& b, std::vector<glm::vec3>& placed) {
     ControllerState& c = *b.controller;
     for (int i = 0; i < kMaxRecoveries; ++i) {
+        placed.push_back(c.position);
         w.placeController(b);
         PenetrationCallback cb(w, b);
         w.world.contactTest(b.solid.get(), cb);
@@ -202,6 +223,7 @@ void recover(WorldImpl& w, Body& b) {
         if (glm::length(push) < 1e-6f) return;
         c.position += push;
     }
+    placed.push_back(c.position);
     w.placeController(b);
 }
 
@@ -333,7 +355,11 @@ MoveResult WorldImpl::moveController(Body& b, glm::vec3 displacement) {
         return {};
     }
     refreshAabbs();
-    recover(*this, b);
+    if (const KeptMove* k = repeatKeptMove(b, displacement)) return k->flags;
+    const bool groundedBefore = c.grounded;
+    const glm::vec3 entry = c.position;
+    c.placed.clear();
+    recover(*this, b, c.placed);
     const glm::vec3 start = c.position;
     const glm::vec3 side(displacement.x, 0.0f, displacement.z);
     const bool step = c.grounded && displacement.y <= 0.0f && glm::length(side) > kMinMove;
@@ -345,8 +371,86 @@ MoveResult WorldImpl::moveController(Body& b, glm::vec3 displacement) {
         r = runPass(*this, b, displacement, 0.0f);
     }
     c.grounded = r.grounded;
+    c.placed.push_back(c.position);
     placeController(b);
+    keepMove(b, entry, displacement, groundedBefore, r.flags);
     return r.flags;
+}
+
+// The move's sweeps start where the recovery left the capsule and reach no further than twice the
+// displacement and the step offset (up, across, down again, and once more when a step fails);
+// its probes and contact tests stay within the capsule's size of the places it went.
+void WorldImpl::keepMove(Body& b, glm::vec3 start, glm::vec3 displacement, bool groundedBefore,
+                         const MoveResult& flags) {
+    ControllerState& c = *b.controller;
+    // A stale slot first, else the older one: a cat at rest may go back and forth between two
+    // places a rounding apart.
+    std::size_t slot = c.nextKept;
+    for (std::size_t i = 0; i < c.kept.size(); ++i)
+        if (!c.kept[i].valid) slot = i;
+    c.nextKept = (slot + 1) % c.kept.size();
+    KeptMove& k = c.kept[slot];
+    k.placed.swap(c.placed);
+    const ControllerSettings& st = c.settings;
+    const glm::vec3 recovered = k.placed[k.placed.size() - 2] + st.center;
+    const float reach = 2.0f * (glm::length(displacement) + st.stepOffset);
+    glm::vec3 lo = recovered - glm::vec3(reach), hi = recovered + glm::vec3(reach);
+    for (const glm::vec3& p : k.placed) {
+        lo = glm::min(lo, p + st.center);
+        hi = glm::max(hi, p + st.center);
+    }
+    const float pad = halfHeight(st) + st.skinWidth + kKeptMoveSlack;
+    k.min = toBt(lo - glm::vec3(pad));
+    k.max = toBt(hi + glm::vec3(pad));
+    k.start = start;
+    k.displacement = displacement;
+    k.groundedBefore = groundedBefore;
+    k.shape = b.solid->getCollisionShape();
+    k.layer = b.layer;
+    k.layerMask = layerMasks[static_cast<std::size_t>(b.layer)];
+    k.ignored = b.ignored;
+    k.end = c.position;
+    k.grounded = c.grounded;
+    k.flags = flags;
+    k.hits = c.hits;
+    k.hitShapes = c.hitShapes;
+    k.revision = revision();
+    k.valid = true;
+    keepsMoves = true;
+}
+
+// The kept move again, when this one starts where it started, goes the same way, and nothing the
+// capsule could meet on the way was changed since: its placements are made again as they were
+// (each files the capsule in the broadphase), and it ends as it ended.
+const KeptMove* WorldImpl::repeatKeptMove(Body& b, glm::vec3 displacement) {
+    ControllerState& c = *b.controller;
+    KeptMove* found = nullptr;
+    for (KeptMove& k : c.kept)
+        if (k.valid && sameBits(c.position, k.start) && sameBits(displacement, k.displacement) &&
+            c.grounded == k.groundedBefore)
+            found = &k;
+    if (!found) return nullptr;
+    KeptMove& k = *found;
+    bool holds = b.layer == k.layer && layerMasks[static_cast<std::size_t>(b.layer)] == k.layerMask &&
+                 b.ignored == k.ignored && b.solid->getCollisionShape() == k.shape &&
+                 k.revision >= changesBase;
+    for (std::size_t i = holds ? k.revision - changesBase : changes.size(); i < changes.size(); ++i)
+        if (mayMeet(*this, b, k, changes[i])) holds = false;
+    if (!holds) {
+        k.valid = false;
+        return nullptr;
+    }
+    for (const glm::vec3& p : k.placed) {
+        c.position = p;
+        placeController(b);
+    }
+    c.position = k.end;
+    c.grounded = k.grounded;
+    c.hits = k.hits;
+    c.hitShapes = k.hitShapes;
+    k.revision = revision();
+    ++c.repeatedMoves;
+    return &k;
 }
 
 // --- World's controller operations --------------------------------------------------------------
@@ -414,6 +518,11 @@ std::span<const ControllerHit> World::controllerHits(BodyId id) const {
     return b->controller->hits;
 }
 
+std::size_t World::repeatedMoves(BodyId id) const {
+    const Body* b = impl_->get(id);
+    return b && b->controller ? b->controller->repeatedMoves : 0;
+}
+
 ControllerSettings World::controllerSettings(BodyId id) const {
     const Body* b = impl_->get(id);
     return b && b->controller ? b->controller->settings : ControllerSettings{};
@@ -425,6 +534,7 @@ bool World::setControllerSettings(BodyId id, const ControllerSettings& s) {
     if (!b || !b->controller) return false;
     if (!checkSettings(w, s, "setControllerSettings")) return false;
     ControllerState& c = *b->controller;
+    for (KeptMove& k : c.kept) k.valid = false;
     w.noteBody(*b);
     const ControllerSettings next = clamped(s);
     const bool reshape = next.radius != c.settings.radius || next.height != c.settings.height;

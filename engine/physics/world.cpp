@@ -620,7 +620,7 @@ bool canMeet(const CachedCast& c, const Footprint& f) {
 }  // namespace
 
 void WorldImpl::noteBodyAt(const Body& b, const btTransform& t) {
-    if (casts.empty()) return;  // nothing kept that a change could spoil
+    if (casts.empty() && !keepsMoves) return;  // nothing kept that a change could spoil
     if (changes.size() >= kMaxChanges) {
         changesBase += changes.size();
         changes.clear();

@@ -246,6 +246,9 @@ class World {
     // What the last move ran into, one entry per shape touched.
     std::span<const ControllerHit> controllerHits(BodyId controller) const;
     ControllerSettings controllerSettings(BodyId controller) const;
+    // How many of its moves were the last one again, answered without new sweeps (diagnostics
+    // and tests: a controller standing still should not sweep).
+    std::size_t repeatedMoves(BodyId controller) const;
     bool setControllerSettings(BodyId controller, const ControllerSettings& settings);
 
     // --- Stepping ---------------------------------------------------------------------------

@@ -85,6 +85,26 @@ struct Proxy {
     void forgetBox() { boxShape = nullptr; }
 };
 
+// A controller's last move and what came of it: the same move from the same place ends the same
+// way while nothing it could meet has changed (see controller.cpp).
+struct KeptMove {
+    bool valid = false;
+    glm::vec3 start{0.0f}, displacement{0.0f};
+    bool groundedBefore = false;
+    int layer = 0;
+    std::uint32_t layerMask = 0;
+    std::vector<std::uint32_t> ignored;
+    const btCollisionShape* shape = nullptr;  // the capsule it swept
+    btVector3 min, max;                       // what the move could meet, with room to spare
+    std::uint64_t revision = 0;               // the change log position it holds at
+    std::vector<glm::vec3> placed;            // where it put the capsule, in order
+    glm::vec3 end{0.0f};
+    bool grounded = false;
+    MoveResult flags;
+    std::vector<ControllerHit> hits;
+    std::vector<const Shape*> hitShapes;
+};
+
 struct ControllerState {
     ControllerSettings settings;
     glm::vec3 position{0.0f};
@@ -92,6 +112,10 @@ struct ControllerState {
     std::vector<ControllerHit> hits;
     std::vector<const Shape*> hitShapes;  // parallel to hits
     glm::vec3 positionAtLastStep{0.0f};
+    std::array<KeptMove, 2> kept;
+    std::size_t nextKept = 0;
+    std::vector<glm::vec3> placed;  // the move under way's placements
+    std::size_t repeatedMoves = 0;
 };
 
 struct Body {
@@ -272,6 +296,7 @@ struct WorldImpl {
     std::uint64_t changesBase = 0;
     std::vector<CachedCast> casts;
     std::size_t nextCast = 0;
+    bool keepsMoves = false;  // a controller keeps its last move: the log must run
 
     // Trigger pairs whose narrowphase would find what it found the last two steps (world.cpp).
     std::unordered_map<std::uint64_t, PairRest> restingPairs;
@@ -312,6 +337,9 @@ struct WorldImpl {
     // Controller (controller.cpp).
     MoveResult moveController(Body& b, glm::vec3 displacement);
     void placeController(Body& b);
+    const KeptMove* repeatKeptMove(Body& b, glm::vec3 displacement);
+    void keepMove(Body& b, glm::vec3 start, glm::vec3 displacement, bool groundedBefore,
+                  const MoveResult& flags);
 };
 
 }  // namespace hc::physics::detail

@@ -432,3 +432,80 @@ TEST(Controller, HitsDynamicBodiesAndRefusesBadInput) {
 }
 
 }  // namespace
+
+// A cat pressing against a wall makes the same move again and again, answered from the last one
+// (hits included); every change that could alter it is seen, and one far away is not.
+TEST(Controller, ARepeatedMoveFollowsEveryChangeNearIt) {
+    constexpr int kWallLayer = 3;
+    struct Case {
+        const char* what;
+        std::function<void(World&, BodyId cat, BodyId wall, BodyId floor, BodyId far)> change;
+        std::function<bool(glm::vec3 before, glm::vec3 after)> holds;
+        bool stillRepeats = false;
+    };
+    auto walksOn = [](glm::vec3 before, glm::vec3 after) { return after.x > before.x + 0.1f; };
+    const Case cases[] = {
+        {"the wall teleported away",
+         [](World& w, BodyId, BodyId wall, BodyId, BodyId) {
+             w.setPose(wall, {{4.5f, 1, 0}, {}});
+         },
+         walksOn},
+        {"the wall removed", [](World& w, BodyId, BodyId wall, BodyId, BodyId) { w.removeBody(wall); },
+         walksOn},
+        {"the wall switched off",
+         [](World& w, BodyId, BodyId wall, BodyId, BodyId) { w.setEnabled(wall, false); }, walksOn},
+        {"the wall's shape switched off",
+         [](World& w, BodyId, BodyId wall, BodyId, BodyId) {
+             w.setShapeEnabled(w.shapes(wall).front(), false);
+         },
+         walksOn},
+        {"the wall's layer no longer meets the cat's",
+         [](World& w, BodyId, BodyId, BodyId, BodyId) { w.setLayersCollide(0, kWallLayer, false); }, walksOn},
+        {"the cat told to pass the wall",
+         [](World& w, BodyId cat, BodyId wall, BodyId, BodyId) { w.setIgnoreCollision(cat, wall); }, walksOn},
+        {"the wall moved into the cat",
+         [](World& w, BodyId, BodyId wall, BodyId, BodyId) {
+             w.setPose(wall, {{1.3f, 1, 0}, {}});
+         },
+         [](glm::vec3 before, glm::vec3 after) { return after.x < before.x - 0.15f; }},
+        {"the floor taken away", [](World& w, BodyId, BodyId, BodyId floor, BodyId) { w.removeBody(floor); },
+         [](glm::vec3 before, glm::vec3 after) { return after.y < before.y - 0.1f; }},
+        {"the cat made thinner",
+         [](World& w, BodyId cat, BodyId, BodyId, BodyId) {
+             ControllerSettings s = w.controllerSettings(cat);
+             s.radius = 0.1f;
+             w.setControllerSettings(cat, s);
+         },
+         [](glm::vec3, glm::vec3 after) { return std::abs(after.x - (1.0f - 0.1f - kSkin)) < 1e-3f; }},
+        {"a box moved far away",
+         [](World& w, BodyId, BodyId, BodyId, BodyId far) {
+             w.setPose(far, {{-12, 0.5f, 8}, {}});
+         },
+         [](glm::vec3 before, glm::vec3 after) { return before == after; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        BodyId floor = staticBox(w, {0, -0.5f, 0}, {20, 0.5f, 20}, 1);
+        BodyId wall = staticBox(w, {1.5f, 1, 0}, {0.5f, 1, 5}, 4);  // face at x = 1
+        w.setLayer(wall, kWallLayer);
+        BodyId far = staticBox(w, {-10, 0.5f, 8}, {0.5f, 0.5f, 0.5f}, 5);
+        BodyId cat = w.createController(catLike({0.3f, 0.01f, 0}));
+        const glm::vec3 push{0.05f, -0.05f, 0};
+        for (int i = 0; i < 30; ++i) w.move(cat, push);
+        const glm::vec3 before = w.pose(cat).position;
+        EXPECT_NEAR(before.x, 1.0f - kRadius - kSkin, 1e-3f);
+        const std::size_t repeats = w.repeatedMoves(cat);
+        EXPECT_GE(repeats, 15u);
+        const auto hits = w.controllerHits(cat);
+        EXPECT_TRUE(
+            std::any_of(hits.begin(), hits.end(), [](const ControllerHit& h) { return h.userId == 4; }));
+        EXPECT_TRUE(w.isGrounded(cat));
+
+        c.change(w, cat, wall, floor, far);
+        for (int i = 0; i < 10; ++i) w.move(cat, push);
+        const glm::vec3 after = w.pose(cat).position;
+        EXPECT_TRUE(c.holds(before, after)) << after.x << " " << after.y;
+        EXPECT_EQ(w.repeatedMoves(cat) == repeats + 10, c.stillRepeats);
+    }
+}
