@@ -27,13 +27,13 @@ class PoseCache {
 
     void add(GameObject* root, const std::shared_ptr<const AnimationClip>& clip, float t, float weight) {
         if (!clip || !(weight > 0)) return;
-        const auto& idx = indicesFor(clip);
+        const ClipCurves& cc = curvesOf(clip);
         for (size_t i = 0; i < clip->curves.size(); ++i) {
-            Binding& b = bindings_[static_cast<size_t>(idx[i])];
+            Binding& b = bindings_[static_cast<size_t>(cc.binding[i])];
             if (!resolve(root, b, *clip)) continue;
             const auto& c = clip->curves[i];
             if (c.property == AnimationClip::Property::Rotation) {
-                Quat q = clip->sampleRotation(c, t);
+                Quat q = clip->sampleRotation(c, t, cc.keyQuats[i].data());
                 if (glm::dot(q, b.restQ) < 0) q = -q;  // keep the blend on one hemisphere
                 b.q += q * weight;
             } else {
@@ -80,11 +80,24 @@ class PoseCache {
         Quat q{0, 0, 0, 0};
     };
 
-    const std::vector<int>& indicesFor(const std::shared_ptr<const AnimationClip>& clip) {
-        for (auto& [c, idx] : clips_)
-            if (c == clip) return idx;
-        std::vector<int> idx;
+    // Per clip: the binding of each curve and, for rotation curves, the keys as quaternions
+    // (made once: converting two keys per sample was most of the sampling).
+    struct ClipCurves {
+        std::shared_ptr<const AnimationClip> clip;  // held, so its address stays unique
+        std::vector<int> binding;
+        std::vector<std::vector<Quat>> keyQuats;
+    };
+
+    const ClipCurves& curvesOf(const std::shared_ptr<const AnimationClip>& clip) {
+        for (auto& cc : clips_)
+            if (cc.clip == clip) return cc;
+        ClipCurves cc;
+        cc.clip = clip;
         for (auto& curve : clip->curves) {
+            std::vector<Quat> quats;
+            if (curve.property == AnimationClip::Property::Rotation)
+                for (auto& k : curve.keys) quats.push_back(quatFromEuler(k.value));
+            cc.keyQuats.push_back(std::move(quats));
             int found = -1;
             for (size_t i = 0; i < bindings_.size(); ++i)
                 if (bindings_[i].path == curve.path && bindings_[i].prop == curve.property)
@@ -96,10 +109,10 @@ class PoseCache {
                 b.prop = curve.property;
                 bindings_.push_back(std::move(b));
             }
-            idx.push_back(found);
+            cc.binding.push_back(found);
         }
-        clips_.emplace_back(clip, std::move(idx));  // holding the clip keeps its address unique
-        return clips_.back().second;
+        clips_.push_back(std::move(cc));
+        return clips_.back();
     }
 
     static bool resolve(GameObject* root, Binding& b, const AnimationClip& clip) {
@@ -122,7 +135,7 @@ class PoseCache {
     }
 
     std::vector<Binding> bindings_;
-    std::vector<std::pair<std::shared_ptr<const AnimationClip>, std::vector<int>>> clips_;
+    std::vector<ClipCurves> clips_;
 };
 
 }  // namespace detail

@@ -44,6 +44,9 @@ struct AnimationClip {
     // degrees; sampleRotation gives the quaternion, slerped between the keys.
     Vec3 sample(const Curve& c, float t) const;
     Quat sampleRotation(const Curve& c, float t) const;
+    // The same from the keys' quaternions made ahead (`keyQuats[i]` is the key i's Euler
+    // value as a quaternion), for players that sample a clip every frame.
+    Quat sampleRotation(const Curve& c, float t, const Quat* keyQuats) const;
     // Clip-local time: wrapped into [0, length) when looping, else clamped to [0, length].
     float wrapTime(float t) const;
     // A looping playhead far from zero moved back by whole loops (same pose, same events

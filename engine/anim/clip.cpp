@@ -92,15 +92,20 @@ Vec3 AnimationClip::sample(const Curve& c, float t) const {
 }
 
 Quat AnimationClip::sampleRotation(const Curve& c, float t) const {
+    return sampleRotation(c, t, nullptr);
+}
+
+Quat AnimationClip::sampleRotation(const Curve& c, float t, const Quat* keyQuats) const {
     const auto& k = c.keys;
     if (k.empty()) return Quat(1, 0, 0, 0);
+    auto key = [&](size_t i) { return keyQuats ? keyQuats[i] : quatFromEuler(k[i].value); };
     t = wrapTime(t);
-    if (k.size() == 1 || t <= k.front().time) return quatFromEuler(k.front().value);
-    if (t >= k.back().time) return quatFromEuler(k.back().value);
+    if (k.size() == 1 || t <= k.front().time) return key(0);
+    if (t >= k.back().time) return key(k.size() - 1);
     size_t i = segment(k, t);
     float h = k[i + 1].time - k[i].time;
     float s = h > 0 ? (t - k[i].time) / h : 1.0f;
-    return glm::slerp(quatFromEuler(k[i].value), quatFromEuler(k[i + 1].value), s);
+    return glm::slerp(key(i), key(i + 1), s);
 }
 
 Vec3 AnimationClip::rootAt(float t) const {
