@@ -17,6 +17,8 @@ HandleTable::Id HandleTable::acquire(Object* obj) {
     } else {
         index = static_cast<uint32_t>(s.size());
         s.push_back({});
+        data_ = s.data();
+        size_ = s.size();
     }
     s[index].obj = obj;
     return {index, s[index].gen};

@@ -18,9 +18,8 @@ class HandleTable {
     static Id acquire(Object* obj);
     static void release(Id id);
     static Object* lookup(Id id) {
-        auto& s = slots();
-        if (id.gen == 0 || id.index >= s.size() || s[id.index].gen != id.gen) return nullptr;
-        return s[id.index].obj;
+        if (id.gen == 0 || id.index >= size_ || data_[id.index].gen != id.gen) return nullptr;
+        return data_[id.index].obj;
     }
     static size_t liveCount();  // objects that have been handed out as a handle and still live
 
@@ -29,11 +28,15 @@ class HandleTable {
         Object* obj = nullptr;
         uint32_t gen = 1;
     };
-    // Inline: every handle read goes through here.
     static std::vector<Slot>& slots() {
         static std::vector<Slot> s(1);  // slot 0 stays unused so a zeroed id is always null
         return s;
     }
+    // The slots as `lookup` reads them, kept by `acquire` whenever the table grows: every
+    // handle read goes through here, and a plain pointer needs no guard of a function's
+    // static on each read. Zero until the first slot is taken (then every lookup is null).
+    static inline Slot* data_ = nullptr;
+    static inline size_t size_ = 0;
     static std::vector<uint32_t>& freeList();
 };
 
