@@ -74,7 +74,8 @@ void addChildren(UiLayout& out, int parentIndex) {
         e.object = ch;
         e.parent = parentIndex;
         e.canvas = parent.canvas;
-        e.rect = layoutRect(ch->getComponent<RectTransform>(), *ch, parent.rect, parent.unit, e.unit);
+        e.rectTransform = ch->getComponent<RectTransform>();
+        e.rect = layoutRect(e.rectTransform, *ch, parent.rect, parent.unit, e.unit);
         int idx = static_cast<int>(out.elements.size());
         out.elements.push_back(e);
         out.index[ch] = idx;
@@ -133,8 +134,7 @@ bool relayoutInPlace(UiLayout& layout, Vec2 screen) {
         for (int i = uc.first + 1; i < uc.end; ++i) {
             UiElement& e = layout.elements[static_cast<size_t>(i)];
             const UiElement& parent = layout.elements[static_cast<size_t>(e.parent)];
-            e.rect = layoutRect(e.object->getComponent<RectTransform>(), *e.object, parent.rect, parent.unit,
-                                e.unit);
+            e.rect = layoutRect(e.rectTransform, *e.object, parent.rect, parent.unit, e.unit);
         }
     }
     return true;

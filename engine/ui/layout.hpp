@@ -33,6 +33,8 @@ struct UiElement {
     Vec2 unit{1.0f};
     int parent = -1;  // index of the parent element; -1 for a canvas
     int canvas = 0;   // index into UiLayout::canvases
+    // The object's RectTransform (null: it fills its parent), as long as the elements are.
+    const RectTransform* rectTransform = nullptr;
 };
 
 struct UiCanvas {

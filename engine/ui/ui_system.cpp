@@ -29,8 +29,10 @@ const UiLayout& UiSystem::layOut() const {
     }
     // The same elements as last time while the structure holds still: only their rects are
     // worked out again (offsets, sizes and scales are plain fields, written freely).
-    if (v != layoutStructure_ || !relayoutInPlace(layout_, screen_))
+    if (v != layoutStructure_ || !relayoutInPlace(layout_, screen_)) {
         layout_ = layoutCanvases(canvases_, screen_);
+        ++layoutsMade_;
+    }
     layoutStructure_ = v;
     stale_ = false;
     return layout_;
@@ -126,6 +128,7 @@ void UiSystem::sceneUnloaded() {
     layoutStructure_ = 0;
     stale_ = false;
     layout_ = UiLayout{};
+    ++layoutsMade_;
     layout_.screen = screen_;
 }
 
@@ -141,7 +144,8 @@ void UiSystem::route() {
         release(mouse_, mp);
     } else if (!Input::pointerHeld()) {
         release(mouse_, mp, true);
-        mouse_.overUi = hitTest(mp).element != nullptr;  // hovering
+        // Hovering; a mouse never seen hovers nothing (below), so it is not looked for.
+        mouse_.overUi = mouseSeen_ && hitTest(mp).element != nullptr;
     } else {
         move(mouse_, mp);
     }
@@ -293,14 +297,21 @@ void UiSystem::routeKeys() {
             ++it;
         }
     }
+    // The layout's buttons, in its order; the same objects (and components) while it is
+    // only laid out again in place.
+    if (buttonsOf_ != layoutsMade_) {
+        buttons_.clear();
+        for (const UiElement& e : layout_.elements)
+            if (auto* b = e.object->getComponent<Button>()) buttons_.push_back(b);
+        buttonsOf_ = layoutsMade_;
+    }
     static std::set<std::string> warned;
-    for (const UiElement& e : layout_.elements) {
-        auto* b = e.object->getComponent<Button>();
-        if (!b || b->key.empty() || !b->enabled() || !b->interactable) continue;
+    for (Button* b : buttons_) {
+        if (b->key.empty() || !b->enabled() || !b->interactable) continue;
         std::optional<Key> k = keyFromName(b->key);
         if (!k) {
             if (warned.insert(b->key).second)
-                log::warn("button \"{}\": unknown shortcut key \"{}\"", e.object->path(), b->key);
+                log::warn("button \"{}\": unknown shortcut key \"{}\"", b->gameObject()->path(), b->key);
             continue;
         }
         if (!Input::getKeyDown(*k) || b->pressed()) continue;

@@ -99,6 +99,9 @@ class UiSystem : public Subsystem {
     mutable uint64_t canvasesVersion_ = 0;
     mutable uint64_t layoutStructure_ = 0;  // the structure version layout_ was made at
     mutable bool stale_ = false;            // things may have moved since layout_ was made
+    mutable uint64_t layoutsMade_ = 0;      // counts fresh layouts (not those redone in place)
+    std::vector<Button*> buttons_;          // layout_'s buttons, as of layout number buttonsOf_
+    uint64_t buttonsOf_ = ~uint64_t{0};
     Pointer mouse_;
     bool mouseSeen_ = false;
     std::map<int, Pointer> touches_;
