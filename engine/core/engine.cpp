@@ -776,7 +776,8 @@ size_t Engine::queuedMessages() const {
 }
 
 void Engine::deliverMessages() {
-    std::deque<std::tuple<std::string, std::string, std::string>> batch;
+    // A vector: most frames have no message, and an empty one allocates nothing (a deque does).
+    std::vector<std::tuple<std::string, std::string, std::string>> batch;
     size_t dropped = 0, waiting = 0;
     {
         std::lock_guard lock(messageMutex_);
