@@ -259,10 +259,9 @@ void AudioSource::setIgnoreListenerVolume(bool on) {
 
 void AudioSource::update() {
     // Scene edits and replays may change the fields directly.
-    if (AudioEngine* a = engineAudio()) {
-        SourceId id = source(false);
-        if (id && a->volume(id) != volume) a->setVolume(id, volume);
-    }
+    // A source gone from the engine reads as volume 0 and takes no volume, as none would.
+    if (AudioEngine* a = engineAudio(); a && source_ && a->volume(source_) != volume)
+        a->setVolume(source_, volume);
 }
 
 void AudioSource::onDisable() {
