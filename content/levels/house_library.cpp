@@ -245,7 +245,7 @@ class Resolver {
                         flat.push_back(item);
                     }
                 }
-                v = flat;
+                v = std::move(flat);
             }
         }
         return out;

@@ -376,8 +376,8 @@ class PlanReader {
             walls.push_back(std::move(w));
         }
         Json house = {{"name", name_},
-                      {"children", Json::array({{{"name", "Floors"}, {"children", floors}},
-                                                {{"name", "Walls"}, {"children", walls}}})}};
+                      {"children", Json::array({{{"name", "Floors"}, {"children", std::move(floors)}},
+                                                {{"name", "Walls"}, {"children", std::move(walls)}}})}};
         if (guard_ > 0) house["children"].push_back({{"name", "Guard"}, {"children", guards()}});
         return house;
     }

@@ -32,7 +32,7 @@ Json expandLanguageLabels(const Json& entry, std::string& error) {
         Json label = style;
         label["type"] = "Label";
         label["text"] = texts[i];
-        Json o = {{"name", kLanguageSetNames[i]}, {"components", Json::array({label})}};
+        Json o = {{"name", kLanguageSetNames[i]}, {"components", Json::array({std::move(label)})}};
         // English shows until the level's language switch picks the player's set.
         if (i > 0) o["active"] = false;
         out.push_back(std::move(o));

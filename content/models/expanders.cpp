@@ -98,6 +98,9 @@ Json accessoryItems(Family f, int type) {
 void append(Json& to, const Json& items) {
     for (const Json& i : items) to.push_back(i);
 }
+void append(Json& to, Json&& items) {
+    for (Json& i : items) to.push_back(std::move(i));
+}
 
 bool readNumber(const Json& entry, const char* key, float& out, std::string& error) {
     if (!entry.contains(key)) return true;
@@ -139,13 +142,13 @@ Json expandCatParts(const Json& entry, std::string& error) {
                                     part("ear_r", mesh(cat::Part::EarR), body, l.earR)});
     Json tail3 = part("tail_3", mesh(cat::Part::Tail3), body, l.tail3);
     Json tail2 = part("tail_2", mesh(cat::Part::Tail2), body, l.tail2);
-    tail2["children"] = Json::array({tail3});
+    tail2["children"] = Json::array({std::move(tail3)});
     Json tail1 = part("tail_1", mesh(cat::Part::Tail1), body, l.tail1);
-    tail1["children"] = Json::array({tail2});
-    Json children = Json::array({head, part("leg_fl", mesh(cat::Part::LegFront), body, l.legFL),
+    tail1["children"] = Json::array({std::move(tail2)});
+    Json children = Json::array({std::move(head), part("leg_fl", mesh(cat::Part::LegFront), body, l.legFL),
                                  part("leg_fr", mesh(cat::Part::LegFront), body, l.legFR),
                                  part("leg_bl", mesh(cat::Part::LegBack), body, l.legBL),
-                                 part("leg_br", mesh(cat::Part::LegBack), body, l.legBR), tail1});
+                                 part("leg_br", mesh(cat::Part::LegBack), body, l.legBR), std::move(tail1)});
     if (withAccessories) {
         append(children[0]["children"], accessoryItems(Family::Hats, type));
         append(children[0]["children"], accessoryItems(Family::Glasses, type));

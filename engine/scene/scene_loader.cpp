@@ -1,5 +1,6 @@
 #include "engine/scene/scene_loader.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -15,15 +16,18 @@ namespace hc {
 struct FieldSpec {
     const FieldInfo* field = nullptr;
     std::shared_ptr<const Json> value;
-    const SceneNode* scope = nullptr;          // null: the scene
-    std::shared_ptr<const std::string> where;  // "file: json/path" for errors
+    const SceneNode* scope = nullptr;       // null: the scene
+    std::shared_ptr<const std::string> at;  // "file: json/path" of the component (or override) holding it
+
+    // "file: json/path" of the field itself, for errors: its key is the field's name.
+    std::string where() const { return *at + "/" + excerpt(field->name); }
 };
 
 struct ComponentSpec {
     const TypeInfo* type = nullptr;
     bool enabled = true;
     std::vector<FieldSpec> fields;
-    std::string where;
+    std::shared_ptr<const std::string> where;
 };
 
 struct SceneNode {
@@ -39,11 +43,12 @@ struct SceneNode {
     SceneNode* parent = nullptr;
     const SceneNode* scope = nullptr;  // the prefab root this node was authored in, or null
     bool isPrefabRoot = false;
-    std::string where;
     // Only for the top level holder: the roots.
 };
 
 namespace {
+
+constexpr std::size_t kQuotedKey = 40;  // how much of a key error paths quote (excerpt's default)
 
 std::mutex g_expMutex;
 std::mutex g_boundMutex;
@@ -82,7 +87,6 @@ std::unique_ptr<SceneNode> cloneNode(const SceneNode& src, SceneNode* parent,
     n->parent = parent;
     n->scope = src.scope;
     n->isPrefabRoot = src.isPrefabRoot;
-    n->where = src.where;
     map[&src] = n.get();
     for (auto& c : src.children) n->children.push_back(cloneNode(*c, n.get(), map));
     return n;
@@ -149,7 +153,13 @@ class SceneParser : public FieldReader {
     void push(const std::string& key) override {
         pathEnds_.push_back(path_.size());
         path_ += '/';
-        path_ += excerpt(key);
+        // Most keys are short and plain: they stand as they are, with no excerpt made.
+        if (key.size() <= kQuotedKey && std::none_of(key.begin(), key.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+            }))
+            path_ += key;
+        else
+            path_ += excerpt(key, kQuotedKey);
     }
     void pop() override {
         path_.resize(pathEnds_.back());
@@ -194,7 +204,6 @@ class SceneParser : public FieldReader {
             n->parent = parent;
             n->scope = scope;
         }
-        n->where = where();
         static const char* kKeys[] = {"name",  "tag",    "layer",      "active",   "position",  "rotation",
                                       "scale", "prefab", "components", "children", "overrides", "comment"};
         for (auto& [k, v] : j.items()) {
@@ -303,20 +312,22 @@ class SceneParser : public FieldReader {
         // A second entry of the same type adds a second component.
         ComponentSpec spec;
         spec.type = t;
-        spec.where = where();
+        spec.where = std::make_shared<const std::string>(where());
         if (j.contains("enabled")) {
             push("enabled");
             FieldCodec<bool>::read(spec.enabled, j["enabled"], *this);
             pop();
         }
-        readFields(j, t, spec, node, {"type", "enabled"});
+        readFields(j, t, spec, node, spec.where, {"type", "enabled"});
         if (ok()) node.components.push_back(std::move(spec));
     }
 
+    // `at` is where the fields' object was read: a field's own place is `at` and its key.
     void readFields(const Json& j, const TypeInfo* t, ComponentSpec& spec, const SceneNode& node,
-                    std::initializer_list<const char*> skip) {
+                    const std::shared_ptr<const std::string>& at, std::initializer_list<const char*> skip) {
         // A throwaway instance checks every value's type now rather than at build.
         auto probe = t->create();
+        spec.fields.reserve(spec.fields.size() + j.size());
         for (auto& [k, v] : j.items()) {
             bool skipped = false;
             for (auto* s : skip) skipped = skipped || k == s;
@@ -328,8 +339,7 @@ class SceneParser : public FieldReader {
                      excerpt(k) + "\"");
             } else {
                 f->read(*probe, v, *this);
-                FieldSpec fs{f, std::make_shared<const Json>(v), scope_,
-                             std::make_shared<const std::string>(where())};
+                FieldSpec fs{f, std::make_shared<const Json>(v), scope_, at};
                 bool replaced = false;
                 for (auto& e : spec.fields)
                     if (e.field == f) {
@@ -428,7 +438,8 @@ class SceneParser : public FieldReader {
                     FieldCodec<bool>::read(spec->enabled, fields["enabled"], *this);
                     pop();
                 }
-                readFields(fields, spec->type, *spec, target, {"enabled"});
+                readFields(fields, spec->type, *spec, target, std::make_shared<const std::string>(where()),
+                           {"enabled"});
             }
             pop();
             if (!ok()) return;
@@ -537,7 +548,7 @@ class SceneParser : public FieldReader {
                 bool found = false;
                 for (const ComponentSpec& o : n.components) found = found || o.type->hasOp(b.op);
                 if (!found) {
-                    error = c.where + ": " + b.source + " calls \"" + excerpt(b.op) +
+                    error = *c.where + ": " + b.source + " calls \"" + excerpt(b.op) +
                             "\", which no component of \"" + excerpt(nodePath(n), 80) + "\" has";
                     return;
                 }
@@ -801,10 +812,11 @@ class BuildReader : public FieldReader {
     }
     void push(const std::string&) override {}
     void pop() override {}
-    // `where` stays alive through the build: it belongs to the tree being built.
-    void setContext(const SceneNode* scope, const std::string* where) {
-        scope_ = scope;
-        where_ = where;
+    // The field stays alive through the build: it belongs to the tree being built.
+    void setContext(const FieldSpec& f) {
+        scope_ = f.scope;
+        field_ = &f;
+        where_ = nullptr;
     }
     void resolveAll() {
         for (auto& l : later_) {
@@ -824,6 +836,7 @@ class BuildReader : public FieldReader {
                     g = engine_.find(l.path);
             }
             if (!g) log::warn("{}: reference \"{}\" names no object", l.where, l.path);
+            field_ = nullptr;
             where_ = &l.where;
             l.done(g);
         }
@@ -841,8 +854,9 @@ class BuildReader : public FieldReader {
     std::map<const SceneNode*, GameObject*>& map_;
     std::vector<Later> later_;
     const SceneNode* scope_ = nullptr;
+    const FieldSpec* field_ = nullptr;
     const std::string* where_ = nullptr;
-    std::string where() const { return where_ ? *where_ : std::string(); }
+    std::string where() const { return field_ ? field_->where() : where_ ? *where_ : std::string(); }
 };
 
 GameObject* buildNode(Engine& e, const SceneNode& n, GameObject* parent, Scene* scene,
@@ -866,7 +880,7 @@ void buildComponents(const SceneNode& n, std::map<const SceneNode*, GameObject*>
         if (!c) continue;
         c->setEnabled(spec.enabled);
         for (auto& f : spec.fields) {
-            r.setContext(f.scope, f.where.get());
+            r.setContext(f);
             f.field->read(*c, *f.value, r);
         }
     }

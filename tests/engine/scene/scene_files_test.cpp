@@ -172,6 +172,29 @@ TEST_F(SceneFiles, InstantiatePrefabAtRunTime) {
     EXPECT_TRUE(logged);
 }
 
+// A scene path from a prefab that names nothing where it is placed is reported at the field that
+// holds it: the prefab's own, or the override that set it.
+TEST_F(SceneFiles, AReferenceLeftDanglingWhenPlacedNamesTheFieldItCameFrom) {
+    ASSERT_TRUE(e.loadSceneNow("start"));  // no "Floor" here
+    auto logged = [](const std::string& part) {
+        for (auto& l : log::recent())
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    };
+    ASSERT_NE(f.lib.instantiate(e, "crate", Vec3(0), Quat(1, 0, 0, 0)), nullptr);
+    EXPECT_TRUE(logged("crate.json: /components/0/outside: reference \"/Floor\" names no object"));
+
+    std::string err;
+    auto tree = f.lib.prepareText(R"({"name": "Box", "children": [{"prefab": "crate", "overrides": [
+        {"path": ".", "components": {"Linker": {"outside": {"ref": "/Gone"}}}}]}]})",
+                                  "inline.json", true, err);
+    ASSERT_TRUE(tree) << err;
+    f.lib.build(e, *tree, &e.activeScene(), nullptr, true);
+    EXPECT_TRUE(
+        logged("inline.json: /children/0/overrides/0/components/Linker/outside: reference \"/Gone\" "
+               "names no object"));
+}
+
 TEST_F(SceneFiles, BackgroundLoadKeepsPersistentObjects) {
     ASSERT_TRUE(e.loadSceneNow("start"));
     Ref<GameObject> music(e.find("Music")), speaker(e.find("Music/Speaker")), menu(e.find("Menu"));
