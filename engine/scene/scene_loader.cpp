@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "engine/core/input_limits.hpp"
@@ -190,77 +191,99 @@ class SceneParser : public FieldReader {
             fail("objects nested too deeply");
             return nullptr;
         }
+        // One pass over the entry's keys; each is then read in a fixed order.
+        enum Key {
+            kName,
+            kTag,
+            kLayer,
+            kActive,
+            kPosition,
+            kRotation,
+            kScale,
+            kPrefab,
+            kComponents,
+            kChildren,
+            kOverrides,
+            kComment,
+            kKeyCount
+        };
+        static constexpr std::string_view kKeys[kKeyCount] = {
+            "name",  "tag",    "layer",      "active",   "position",  "rotation",
+            "scale", "prefab", "components", "children", "overrides", "comment"};
+        const Json* at[kKeyCount] = {};
+        std::optional<std::string> unknown;
+        for (auto& [k, v] : j.items()) {
+            std::size_t i = 0;
+            while (i < kKeyCount && k != kKeys[i]) ++i;
+            if (i < kKeyCount)
+                at[i] = &v;
+            else if (!unknown)
+                unknown = k;
+        }
         std::unique_ptr<SceneNode> n;
         const SceneNode* innerScope = scope;
-        if (j.contains("prefab")) {
+        if (at[kPrefab]) {
             push("prefab");
-            if (!j["prefab"].is_string()) fail("expected a prefab name");
+            if (!at[kPrefab]->is_string()) fail("expected a prefab name");
             pop();
             if (!ok()) return nullptr;
-            n = instancePrefab(j["prefab"].get<std::string>(), parent);
+            n = instancePrefab(at[kPrefab]->get<std::string>(), parent);
             if (!n) return nullptr;
         } else {
             n = std::make_unique<SceneNode>();
             n->parent = parent;
             n->scope = scope;
         }
-        static const char* kKeys[] = {"name",  "tag",    "layer",      "active",   "position",  "rotation",
-                                      "scale", "prefab", "components", "children", "overrides", "comment"};
-        for (auto& [k, v] : j.items()) {
-            bool known = false;
-            for (auto* kk : kKeys) known = known || k == kk;
-            if (!known) {
-                push(k);
-                fail("unknown key \"" + excerpt(k) + "\"");
-                pop();
-                return nullptr;
-            }
-            (void)v;
+        if (unknown) {
+            push(*unknown);
+            fail("unknown key \"" + excerpt(*unknown) + "\"");
+            pop();
+            return nullptr;
         }
-        readScalar(j, "name", n->name);
-        readScalar(j, "tag", n->tag);
-        if (j.contains("layer")) {
+        readScalar(at[kName], "name", n->name);
+        readScalar(at[kTag], "tag", n->tag);
+        if (at[kLayer]) {
             push("layer");
-            FieldCodec<int>::read(n->layer, j["layer"], *this);
+            FieldCodec<int>::read(n->layer, *at[kLayer], *this);
             pop();
         }
-        if (j.contains("active")) {
+        if (at[kActive]) {
             push("active");
-            FieldCodec<bool>::read(n->active, j["active"], *this);
+            FieldCodec<bool>::read(n->active, *at[kActive], *this);
             pop();
         }
-        if (j.contains("position")) {
+        if (at[kPosition]) {
             push("position");
-            FieldCodec<Vec3>::read(n->position, j["position"], *this);
+            FieldCodec<Vec3>::read(n->position, *at[kPosition], *this);
             pop();
         }
-        if (j.contains("rotation")) {
+        if (at[kRotation]) {
             push("rotation");
-            FieldCodec<Quat>::read(n->rotation, j["rotation"], *this);
+            FieldCodec<Quat>::read(n->rotation, *at[kRotation], *this);
             pop();
         }
-        if (j.contains("scale")) {
+        if (at[kScale]) {
             push("scale");
-            if (j["scale"].is_number()) {
+            if (at[kScale]->is_number()) {
                 float uniform = 1.0f;
-                FieldCodec<float>::read(uniform, j["scale"], *this);
+                FieldCodec<float>::read(uniform, *at[kScale], *this);
                 n->scale = Vec3(uniform);
             } else {
-                FieldCodec<Vec3>::read(n->scale, j["scale"], *this);
+                FieldCodec<Vec3>::read(n->scale, *at[kScale], *this);
             }
             pop();
         }
         if (!ok()) return nullptr;
-        if (n->name.empty() && !j.contains("prefab")) {
+        if (n->name.empty() && !at[kPrefab]) {
             fail("an object needs a \"name\"");
             return nullptr;
         }
         SceneNode* self = n.get();
         const SceneNode* prevScope = scope_;
         scope_ = scope;
-        if (j.contains("components")) {
+        if (at[kComponents]) {
             push("components");
-            const Json& cs = j["components"];
+            const Json& cs = *at[kComponents];
             if (!cs.is_array()) fail("expected an array of components");
             for (size_t i = 0; ok() && cs.is_array() && i < cs.size(); ++i) {
                 push(std::to_string(i));
@@ -269,9 +292,9 @@ class SceneParser : public FieldReader {
             }
             pop();
         }
-        if (ok() && j.contains("children")) {
+        if (ok() && at[kChildren]) {
             push("children");
-            const Json& ch = j["children"];
+            const Json& ch = *at[kChildren];
             if (!ch.is_array()) fail("expected an array of objects");
             for (size_t i = 0; ok() && ch.is_array() && i < ch.size(); ++i) {
                 push(std::to_string(i));
@@ -284,12 +307,12 @@ class SceneParser : public FieldReader {
             }
             pop();
         }
-        if (ok() && j.contains("overrides")) {
+        if (ok() && at[kOverrides]) {
             push("overrides");
-            if (!j.contains("prefab"))
+            if (!at[kPrefab])
                 fail("\"overrides\" needs a \"prefab\"");
             else
-                applyOverrides(j["overrides"], *self);
+                applyOverrides(*at[kOverrides], *self);
             pop();
         }
         scope_ = prevScope;
@@ -587,10 +610,10 @@ class SceneParser : public FieldReader {
         return findChild(&holder, path);
     }
 
-    void readScalar(const Json& j, const char* key, std::string& out) {
-        if (!j.contains(key)) return;
+    void readScalar(const Json* value, const char* key, std::string& out) {
+        if (!value) return;
         push(key);
-        FieldCodec<std::string>::read(out, j[key], *this);
+        FieldCodec<std::string>::read(out, *value, *this);
         pop();
     }
 
