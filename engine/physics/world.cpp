@@ -137,11 +137,12 @@ void restingNearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const
     auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     Proxy* x0 = proxyOf(o0);
     Proxy* x1 = proxyOf(o1);
+    WorldImpl& w = static_cast<Dispatcher&>(d).owner;
     if (!x0 || !x1 || (o0->hasContactResponse() && o1->hasContactResponse()) || !d.needsCollision(o0, o1)) {
+        if (d.needsCollision(o0, o1)) ++w.narrowphaseRuns;
         btCollisionDispatcher::defaultNearCallback(pair, d, info);
         return;
     }
-    WorldImpl& w = static_cast<Dispatcher&>(d).owner;
     const std::uint32_t step = w.stepCount;
     const std::uint32_t v0 = observe(*x0, *o0, step), v1 = observe(*x1, *o1, step);
     const std::uint64_t key = (std::uint64_t{static_cast<std::uint32_t>(pair.m_pProxy0->m_uniqueId)} << 32) |
@@ -154,6 +155,7 @@ void restingNearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const
         r.lastStep = step;
         return;
     }
+    ++w.narrowphaseRuns;
     btCollisionDispatcher::defaultNearCallback(pair, d, info);
     r.times = same ? r.times + 1 : 1;
     r.algorithm = pair.m_algorithm;
@@ -467,6 +469,7 @@ bool WorldImpl::addIncrementally(Body& b, Shape& s) {
     if (!compound) return false;
     // The child's index in Bullet's compound is its index in the proxy: contacts name it so.
     compound->addChildShape(toBt(s.desc.offset), s.bt.get());
+    contactsStale = true;
     if (sensor) {
         b.sensorProxy.children.push_back(&s);
         if (b.inWorld) updateAabb(b.sensor.get());
@@ -486,6 +489,7 @@ void WorldImpl::endContactsOf(const Body* body, const Shape* shape) {
     for (const Contact& c : contacts)
         if (touches(c)) pendingEvents.push_back(makeEvent(c, endKind(c)));
     std::erase_if(contacts, touches);
+    contactsStale = true;
 }
 
 void WorldImpl::recordPreStep(float dt) {
@@ -508,8 +512,20 @@ void WorldImpl::recordPreStep(float dt) {
 }
 
 void WorldImpl::collectContacts() {
-    scratch.clear();
     const int count = dispatcher.getNumManifolds();
+    bool untouched =
+        !contactsStale && narrowphaseRuns == 0 && static_cast<std::size_t>(count) == contactsFrom.size();
+    for (int i = 0; untouched && i < count; ++i)
+        untouched = dispatcher.getManifoldByIndexInternal(i) == contactsFrom[static_cast<std::size_t>(i)];
+    if (untouched) {
+        restateContacts();
+        return;
+    }
+    contactsStale = false;
+    contactsFrom.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        contactsFrom[static_cast<std::size_t>(i)] = dispatcher.getManifoldByIndexInternal(i);
+    scratch.clear();
     for (int i = 0; i < count; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         const Proxy* x0 = proxyOf(m->getBody0());
@@ -577,6 +593,17 @@ void WorldImpl::collectContacts() {
     }
     events.insert(events.end(), collisions.begin(), collisions.end());
     contacts.swap(scratch);
+}
+
+// The manifolds hold what they held after the last step, so reading them would find the same
+// contacts: each goes on, triggers first, then collisions, with its velocity of this step.
+void WorldImpl::restateContacts() {
+    for (Contact& c : contacts)
+        c.relativeVelocity = pointVelocity(*c.a->body, c.point) - pointVelocity(*c.b->body, c.point);
+    for (const Contact& c : contacts)
+        if (c.trigger) events.push_back(makeEvent(c, EventKind::TriggerStay));
+    for (const Contact& c : contacts)
+        if (!c.trigger) events.push_back(makeEvent(c, EventKind::CollisionStay));
 }
 
 namespace {
@@ -1250,6 +1277,7 @@ const std::vector<ContactEvent>& World::step(float dt) {
     }
     w.events.swap(w.pendingEvents);
     w.lastDt = dt;
+    w.narrowphaseRuns = 0;
     w.world.stepSimulation(dt, 0);
     for (auto& slot : w.slots)
         if (Body* b = slot.body.get(); b && b->sensor && b->type == BodyType::Dynamic) w.syncSensor(*b);

@@ -281,7 +281,13 @@ struct WorldImpl {
     std::array<std::uint32_t, 32> layerMasks{};
     std::unordered_set<std::uint64_t> ignoredPairs;  // slot index pairs, lower first
 
-    std::vector<Contact> contacts;            // touching after the last step, sorted by key
+    std::vector<Contact> contacts;  // touching after the last step, sorted by key
+    // What `contacts` were read from: the manifolds in Dispatcher order. While none of them is
+    // touched (no narrowphase ran, none made or dropped) and no body, shape or contact changed
+    // on our side (contactsStale), a step finds the same contacts again.
+    std::vector<const btPersistentManifold*> contactsFrom;
+    bool contactsStale = true;
+    int narrowphaseRuns = 0;                  // this step's pairs that went through the narrowphase
     std::vector<Contact> scratch;             // this step's contacts while collecting
     std::vector<ContactEvent> pendingEvents;  // from removals since the last step
     std::vector<ContactEvent> events;         // returned by step()
@@ -301,7 +307,11 @@ struct WorldImpl {
     // Trigger pairs whose narrowphase would find what it found the last two steps (world.cpp).
     std::unordered_map<std::uint64_t, PairRest> restingPairs;
     std::uint32_t stepCount = 0;
-    void forgetRestingPairs() { restingPairs.clear(); }
+    // Our side added or dropped pairs: neither the resting pairs nor the last contacts hold.
+    void forgetRestingPairs() {
+        restingPairs.clear();
+        contactsStale = true;
+    }
 
     BodyId allocate(std::unique_ptr<Body> body);
     Body* get(BodyId id) const;
@@ -323,6 +333,7 @@ struct WorldImpl {
     bool pairIgnored(const Body& a, const Body& b) const;
     void recordPreStep(float dt);
     void collectContacts();
+    void restateContacts();
 
     // Change log and cast cache (world.cpp).
     void noteBody(Body& b);

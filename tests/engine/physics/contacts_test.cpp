@@ -339,6 +339,28 @@ TEST(Contacts, ATriggerAtRestFollowsEveryChangeOfItsContact) {
     EXPECT_TRUE(next(EventKind::TriggerLeave));
 }
 
+// A box sliding over the floor: the contact goes on step after step, its point following the box
+// (the manifold is the same one throughout, refreshed by the narrowphase).
+TEST(Contacts, AContactGoingOnFollowsTheSlidingBody) {
+    World w;
+    box(w, BodyType::Static, {0, -0.5f, 0}, {20, 0.5f, 20}, 1);
+    const BodyId b = box(w, BodyType::Dynamic, {0, 0.25f, 0}, {0.25f, 0.25f, 0.25f}, 2);
+    w.setLinearVelocity(b, {3, 0, 0});
+    int stays = 0;
+    for (int i = 0; i < 30; ++i) {
+        const float before = w.pose(b).position.x;
+        for (const ContactEvent& e : w.step(0.02f)) {
+            if (e.kind != EventKind::CollisionStay) continue;
+            ++stays;
+            const float after = w.pose(b).position.x;
+            EXPECT_GT(e.point.x, std::min(before, after) - 0.3f) << "step " << i;
+            EXPECT_LT(e.point.x, std::max(before, after) + 0.3f) << "step " << i;
+        }
+    }
+    EXPECT_GT(stays, 25);
+    EXPECT_GT(w.pose(b).position.x, 1.0f);
+}
+
 TEST(Contacts, RemovalDuringDispatch) {
     World w;
     box(w, BodyType::Static, {0, -0.5f, 0}, {5, 0.5f, 5}, 1);
