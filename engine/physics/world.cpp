@@ -276,6 +276,37 @@ void DynamicsWorld::updateAabbs() {
     }
 }
 
+// Bullet damps the velocities of every dynamic body and predicts where it goes each step, the
+// sleeping ones included. A body with no velocity at all stays without (damping scales it), and
+// its prediction follows only from its placement and the step: while both are what they were at
+// the last prediction and the prediction is still in place, making it again would change nothing.
+void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+    auto still = [](const btRigidBody& rb) {
+        static constexpr float kZero[4] = {0, 0, 0, 0};
+        return std::memcmp(&rb.getLinearVelocity(), kZero, sizeof kZero) == 0 &&
+               std::memcmp(&rb.getAngularVelocity(), kZero, sizeof kZero) == 0;
+    };
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* rb = m_nonStaticRigidBodies[i];
+        if (rb->isStaticOrKinematicObject()) continue;
+        Proxy* x = proxyOf(rb);
+        Body* b = x ? x->body : nullptr;
+        btTransform& to = rb->getInterpolationWorldTransform();
+        if (b && b->predictedAtRest && std::memcmp(&b->predictedDt, &timeStep, sizeof timeStep) == 0 &&
+            still(*rb) &&
+            std::memcmp(&rb->getWorldTransform(), &b->predictedFrom, sizeof(btTransform)) == 0 &&
+            std::memcmp(&to, &b->predictedTo, sizeof(btTransform)) == 0)
+            continue;
+        rb->applyDamping(timeStep);
+        rb->predictIntegratedTransform(timeStep, to);
+        if (!b) continue;
+        b->predictedAtRest = still(*rb);
+        b->predictedDt = timeStep;
+        b->predictedFrom = rb->getWorldTransform();
+        b->predictedTo = to;
+    }
+}
+
 // Bullet refreshes the box of every active object each step and we again before casts, though
 // sensors, kinematic bodies and controllers mostly stand still. This gives Bullet's answer
 // (updateSingleAabb) at less cost: the box is worked out again only when the placement or the

@@ -154,6 +154,13 @@ struct Body {
     // Where the change log last saw a dynamic body, so a step that moved it is noted.
     btTransform logged = btTransform::getIdentity();
 
+    // The last prediction Bullet made of where the body goes in a step, when it stood still
+    // (see DynamicsWorld::predictUnconstraintMotion): from this placement, over dt, to this one.
+    bool predictedAtRest = false;
+    btScalar predictedDt = 0;
+    btTransform predictedFrom = btTransform::getIdentity();
+    btTransform predictedTo = btTransform::getIdentity();
+
     btRigidBody* rb = nullptr;  // the solid part of a body; null for a controller
 
     btRigidBody* rigid() const { return rb; }
@@ -235,6 +242,9 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
                   btCollisionConfiguration* c, WorldImpl& owner)
         : btDiscreteDynamicsWorld(d, b, s, c), owner_(owner) {}
     void updateAabbs() override;
+
+  protected:
+    void predictUnconstraintMotion(btScalar timeStep) override;
 
   private:
     WorldImpl& owner_;
