@@ -137,9 +137,11 @@ void restingNearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const
     auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     Proxy* x0 = proxyOf(o0);
     Proxy* x1 = proxyOf(o1);
+    // Bullet's own callback does nothing at all for such a pair (two objects at rest, say).
+    if (!d.needsCollision(o0, o1)) return;
     WorldImpl& w = static_cast<Dispatcher&>(d).owner;
-    if (!x0 || !x1 || (o0->hasContactResponse() && o1->hasContactResponse()) || !d.needsCollision(o0, o1)) {
-        if (d.needsCollision(o0, o1)) ++w.narrowphaseRuns;
+    if (!x0 || !x1 || (o0->hasContactResponse() && o1->hasContactResponse())) {
+        ++w.narrowphaseRuns;
         btCollisionDispatcher::defaultNearCallback(pair, d, info);
         return;
     }
