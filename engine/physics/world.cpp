@@ -626,6 +626,8 @@ void WorldImpl::collectContacts() {
     }
     events.insert(events.end(), collisions.begin(), collisions.end());
     contacts.swap(scratch);
+    ++contactsSerial;
+    for (const Contact& c : contacts) c.a->body->touchedAt = c.b->body->touchedAt = contactsSerial;
 }
 
 // The manifolds hold what they held after the last step, so reading them would find the same
@@ -1142,6 +1144,7 @@ Pose World::pose(BodyId id) const {
 
 // Bodies resting on something that jumps away must notice.
 static void wakePartners(WorldImpl& w, const Body& b) {
+    if (b.touchedAt != w.contactsSerial) return;  // in none of the contacts
     for (const Contact& c : w.contacts) {
         const Body* other = c.a->body == &b ? c.b->body : c.b->body == &b ? c.a->body : nullptr;
         if (other && other->type == BodyType::Dynamic) other->rigid()->activate(true);

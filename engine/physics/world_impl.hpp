@@ -163,6 +163,10 @@ struct Body {
 
     btRigidBody* rb = nullptr;  // the solid part of a body; null for a controller
 
+    // The WorldImpl::contactsSerial of the last contacts this body was in (dropping contacts
+    // leaves it as it is: it may then be in none).
+    std::uint32_t touchedAt = 0;
+
     btRigidBody* rigid() const { return rb; }
     bool moving() const { return type != BodyType::Static; }
 };
@@ -296,6 +300,7 @@ struct WorldImpl {
     // touched (no narrowphase ran, none made or dropped) and no body, shape or contact changed
     // on our side (contactsStale), a step finds the same contacts again.
     std::vector<const btPersistentManifold*> contactsFrom;
+    std::uint32_t contactsSerial = 1;  // new with every reading of the manifolds (Body::touchedAt)
     bool contactsStale = true;
     int narrowphaseRuns = 0;                  // this step's pairs that went through the narrowphase
     std::vector<Contact> scratch;             // this step's contacts while collecting

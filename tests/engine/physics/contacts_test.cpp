@@ -361,6 +361,25 @@ TEST(Contacts, AContactGoingOnFollowsTheSlidingBody) {
     EXPECT_GT(w.pose(b).position.x, 1.0f);
 }
 
+// A box asleep on a static shelf falls as soon as the shelf is taken away from under it, and one
+// asleep on another shelf stays where it is.
+TEST(Contacts, ABodyAsleepOnAShelfThatJumpsAwayFalls) {
+    World w;
+    const BodyId shelf = box(w, BodyType::Static, {0, -0.5f, 0}, {1, 0.5f, 1}, 1);
+    box(w, BodyType::Static, {5, -0.5f, 0}, {1, 0.5f, 1}, 2);
+    const BodyId onShelf = box(w, BodyType::Dynamic, {0, 0.25f, 0}, {0.25f, 0.25f, 0.25f}, 3);
+    const BodyId onOther = box(w, BodyType::Dynamic, {5, 0.25f, 0}, {0.25f, 0.25f, 0.25f}, 4);
+    for (int i = 0; i < 400 && !(w.isSleeping(onShelf) && w.isSleeping(onOther)); ++i) w.step(0.02f);
+    ASSERT_TRUE(w.isSleeping(onShelf));
+    ASSERT_TRUE(w.isSleeping(onOther));
+    const float restY = w.pose(onOther).position.y;
+    w.setPose(shelf, {{-5, -0.5f, 0}, {}});
+    for (int i = 0; i < 25; ++i) w.step(0.02f);
+    EXPECT_LT(w.pose(onShelf).position.y, -0.5f);
+    EXPECT_EQ(w.pose(onOther).position.y, restY);
+    EXPECT_TRUE(w.isSleeping(onOther));
+}
+
 TEST(Contacts, RemovalDuringDispatch) {
     World w;
     box(w, BodyType::Static, {0, -0.5f, 0}, {5, 0.5f, 5}, 1);
