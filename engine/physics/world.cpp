@@ -710,7 +710,9 @@ void WorldImpl::noteBody(Body& b) {
 void WorldImpl::noteMovedDynamics() {
     for (auto& slot : slots) {
         Body* b = slot.body.get();
-        if (!b || b->type != BodyType::Dynamic || !b->inWorld) continue;
+        // A body asleep after the step was asleep all through it (islands fall asleep before
+        // they are solved), so Bullet did not move it; our own moves note themselves.
+        if (!b || b->type != BodyType::Dynamic || !b->inWorld || !b->solid->isActive()) continue;
         const btTransform& t = b->solid->getWorldTransform();
         if (sameTransform(t, b->logged)) continue;
         noteBodyAt(*b, b->logged);
