@@ -299,24 +299,33 @@ TEST(PhysicsBodies, ARotatedBoxIsTheBodysOwnShapeWhateverItsRotation) {
     floor->setPosition({0, -0.5f, 0});
     floor->addComponent<BoxCollider>()->size = {20, 1, 20};
 
-    // The same bodies, in the order the scene makes them (its bodies before its static floor).
+    std::vector<physics::Pose> starts;
+    for (GameObject* b : boxes) starts.push_back({b->position(), b->rotation()});
+    for (int step = 0; step < 90; ++step) engine.frame(0.02f);
+
+    // The same bodies in the order the scene made them: its dynamic bodies by their Rigidbody's
+    // handle (which earlier tests in this process may have left in any order), then the floor.
+    std::vector<size_t> order(boxes.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto handleOf = [&](size_t i) {
+        const HandleTable::Id id = boxes[i]->getComponent<Rigidbody>()->handleId();
+        return std::pair(id.index, id.gen);
+    };
+    std::sort(order.begin(), order.end(), [&](size_t l, size_t r) { return handleOf(l) < handleOf(r); });
     physics::World world;
-    std::vector<physics::BodyId> ids;
-    for (GameObject* b : boxes) {
+    std::vector<physics::BodyId> ids(boxes.size());
+    for (size_t i : order) {
         physics::BodyDesc d;
         d.type = physics::BodyType::Dynamic;
-        d.pose = {b->position(), b->rotation()};
-        ids.push_back(world.createBody(d));
-        world.addShape(ids.back(), physics::ShapeDesc::box(Vec3(0.25f)));
+        d.pose = starts[i];
+        ids[i] = world.createBody(d);
+        world.addShape(ids[i], physics::ShapeDesc::box(Vec3(0.25f)));
     }
     physics::BodyDesc f;
     f.pose.position = {0, -0.5f, 0};
     world.addShape(world.createBody(f), physics::ShapeDesc::box({10, 0.5f, 10}));
+    for (int step = 0; step < 90; ++step) world.step(0.02f);
 
-    for (int step = 0; step < 90; ++step) {
-        engine.frame(0.02f);
-        world.step(0.02f);
-    }
     for (size_t i = 0; i < boxes.size(); ++i) {
         EXPECT_EQ(boxes[i]->position(), world.pose(ids[i]).position) << "box " << i;
         EXPECT_GT(world.pose(ids[i]).position.y, 0.2f) << "box " << i << " rests on the floor";
