@@ -8,7 +8,8 @@
 // "Time" is wall time per frame; "CPU" the main thread's; the _process variants also count
 // the rasteriser's worker threads. The first house is drawn at each quality level (argument),
 // the cat sitting still, and at the default level with the cat running, where the sun's shadow
-// map follows a moving caster.
+// map follows a moving caster. BM_Outdoors (process time) draws the garden and the amusement
+// park, whose balloons keep moving the shadow's casters.
 //
 // With HC_BENCH_SCREENSHOTS set to a folder, the scene cases write their last frame there as a PNG.
 //
@@ -194,6 +195,13 @@ void BM_FirstHouse(benchmark::State& state) {
     drawFrames(state, "dum1", static_cast<int>(state.range(0)), false);
 }
 
+// Outdoors, where balloons and other moving casters keep changing the sun's shadow map:
+// the garden (0) and the amusement park (1), the cat still (0) or running (1).
+void BM_Outdoors(benchmark::State& state) {
+    static const char* const kScenes[] = {"dum1MPZahrada", "ZabavniPark"};
+    drawFrames(state, kScenes[state.range(0)], 3, state.range(1) != 0);
+}
+
 void BM_FirstHouseCatRunning(benchmark::State& state) {
     drawFrames(state, "dum1", 3, true);
 }
@@ -221,6 +229,13 @@ BENCHMARK(BM_FirstHouseFramePacing)
 BENCHMARK(BM_FirstHouseCatRunning)->Iterations(120)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstHouseCatRunning)
     ->Name("BM_FirstHouseCatRunning_process")
+    ->Iterations(120)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Outdoors)
+    ->ArgNames({"park", "running"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Iterations(120)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
