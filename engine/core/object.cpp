@@ -11,6 +11,7 @@ namespace hc {
 namespace {
 std::atomic<uint64_t> g_transformClock{1};
 std::atomic<uint64_t> g_structureClock{1};
+std::atomic<uint64_t> g_namesClock{1};
 }  // namespace
 
 // ---------------- Component ----------------
@@ -206,6 +207,15 @@ uint64_t GameObject::structureVersion() {
 
 uint64_t GameObject::transformClock() {
     return g_transformClock.load(std::memory_order_relaxed);
+}
+
+void GameObject::setName(std::string n) {
+    name_ = std::move(n);
+    g_namesClock.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t GameObject::namesVersion() {
+    return g_namesClock.load(std::memory_order_relaxed);
 }
 
 void GameObject::noteStructureChange() {

@@ -137,7 +137,7 @@ class GameObject : public Object {
     Engine& engine() const { return *engine_; }
 
     const std::string& name() const { return name_; }
-    void setName(std::string n) { name_ = std::move(n); }
+    void setName(std::string n);
     const std::string& tag() const { return tag_; }
     void setTag(std::string t) {
         tag_ = std::move(t);
@@ -207,6 +207,8 @@ class GameObject : public Object {
     // "which objects carry what" stay valid while it holds still.
     static uint64_t structureVersion();
     static void noteStructureChange();
+    // Moves on with every rename: with the structure version, what `find` answers holds still.
+    static uint64_t namesVersion();
     // Moves on with every transform write anywhere: while it holds still, no object has moved.
     static uint64_t transformClock();
 

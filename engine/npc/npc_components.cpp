@@ -191,9 +191,21 @@ void NpcStateMachine::glanceAt(const Vec3& point, float seconds) {
     glanceLeft_ = std::max(glanceLeft_, seconds);
 }
 
+GameObject* NpcStateMachine::watchedPart() {
+    if (watchPart.empty()) return gameObject();
+    const uint64_t structure = GameObject::structureVersion(), names = GameObject::namesVersion();
+    if (structure != partStructure_ || names != partNames_ || watchPart != partPath_) {
+        part_ = gameObject()->find(watchPart);
+        partPath_ = watchPart;
+        partStructure_ = structure;
+        partNames_ = names;
+    }
+    return part_;
+}
+
 void NpcStateMachine::watch(const npc::Machines& core, float dt) {
     if (watchRadius <= 0 && glanceLeft_ <= 0 && headYaw_ == 0) return;
-    GameObject* part = watchPart.empty() ? gameObject() : gameObject()->find(watchPart);
+    GameObject* part = watchedPart();
     if (!part) return;
     std::optional<Vec3> target;
     if (glanceLeft_ > 0) {

@@ -71,7 +71,13 @@ class NpcStateMachine : public Component {
     void rebuildCache();
     void stateEntered(bool changed);
     void watch(const npc::Machines& core, float dt);
+    GameObject* watchedPart();
     npc::MachineId id_;
+    // `watchPart` as last found, good while the structure and the names hold still (a plain
+    // pointer: a handle taken here would change the numbers later objects get).
+    GameObject* part_ = nullptr;
+    std::string partPath_;
+    uint64_t partStructure_ = 0, partNames_ = 0;
     float headYaw_ = 0;  // degrees, eased towards what is watched
     Vec3 glancePoint_{0.0f};
     float glanceLeft_ = 0;
