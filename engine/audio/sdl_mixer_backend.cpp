@@ -1,7 +1,6 @@
 // Real audio output through SDL_mixer. SDL stays inside this file.
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "engine/audio/audio_engine.hpp"
+#include "engine/core/shared_library.hpp"
 
 namespace hc {
 namespace {
@@ -43,38 +43,20 @@ struct Mixer {
     std::string error;  // why it could not be opened
 };
 
-constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
-
-template <typename F>
-bool bind(void* lib, F& f, const char* name, std::string& error) {
-    f = reinterpret_cast<F>(dlsym(lib, name));
-    if (!f) error = std::string(kMixerLibrary) + " has no " + name;
-    return f != nullptr;
-}
-
 // Kept open for the rest of the run once opened.
 const Mixer& mixer() {
     static const Mixer api = [] {
         Mixer m;
-        void* lib = dlopen(kMixerLibrary, RTLD_NOW | RTLD_LOCAL);
-        if (!lib) {
-            const char* why = dlerror();
-            m.error = std::string("cannot open ") + kMixerLibrary + ": " + (why ? why : "unknown error");
-            return m;
-        }
+        SharedLibrary lib("libSDL2_mixer-2.0.so.0");
         // A missing function leaves its name in `error`, which makes every backend silent.
-        (void)(bind(lib, m.OpenAudio, "Mix_OpenAudio", m.error) &&
-               bind(lib, m.QuerySpec, "Mix_QuerySpec", m.error) &&
-               bind(lib, m.AllocateChannels, "Mix_AllocateChannels", m.error) &&
-               bind(lib, m.CloseAudio, "Mix_CloseAudio", m.error) &&
-               bind(lib, m.HaltChannel, "Mix_HaltChannel", m.error) &&
-               bind(lib, m.FreeChunk, "Mix_FreeChunk", m.error) &&
-               bind(lib, m.QuickLoad_RAW, "Mix_QuickLoad_RAW", m.error) &&
-               bind(lib, m.PlayChannel, "Mix_PlayChannel", m.error) &&
-               bind(lib, m.Volume, "Mix_Volume", m.error) &&
-               bind(lib, m.RegisterEffect, "Mix_RegisterEffect", m.error) &&
-               bind(lib, m.Playing, "Mix_Playing", m.error) &&
-               bind(lib, m.GetChunk, "Mix_GetChunk", m.error));
+        (void)(lib.bind(m.OpenAudio, "Mix_OpenAudio") && lib.bind(m.QuerySpec, "Mix_QuerySpec") &&
+               lib.bind(m.AllocateChannels, "Mix_AllocateChannels") &&
+               lib.bind(m.CloseAudio, "Mix_CloseAudio") && lib.bind(m.HaltChannel, "Mix_HaltChannel") &&
+               lib.bind(m.FreeChunk, "Mix_FreeChunk") && lib.bind(m.QuickLoad_RAW, "Mix_QuickLoad_RAW") &&
+               lib.bind(m.PlayChannel, "Mix_PlayChannel") && lib.bind(m.Volume, "Mix_Volume") &&
+               lib.bind(m.RegisterEffect, "Mix_RegisterEffect") && lib.bind(m.Playing, "Mix_Playing") &&
+               lib.bind(m.GetChunk, "Mix_GetChunk"));
+        m.error = lib.error();
         return m;
     }();
     return api;

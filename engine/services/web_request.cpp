@@ -1,7 +1,8 @@
 #include "engine/services/web_request.hpp"
 
+#include "engine/core/shared_library.hpp"
+
 #include <curl/curl.h>
-#include <dlfcn.h>
 #include <fmt/format.h>
 
 #include <mutex>
@@ -31,40 +32,21 @@ struct Curl {
     std::string error;  // why it could not be opened
 };
 
-constexpr const char* kCurlLibrary = "libcurl.so.4";
-
-template <typename F>
-bool bind(void* lib, F& f, const char* name, std::string& error) {
-    f = reinterpret_cast<F>(dlsym(lib, name));
-    if (!f) error = fmt::format("{} has no {}", kCurlLibrary, name);
-    return f != nullptr;
-}
-
 const Curl& curl() {
     static const Curl api = [] {
         Curl c;
-        void* lib = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
-        if (!lib) {
-            const char* why = dlerror();
-            c.error = fmt::format("cannot open {}: {}", kCurlLibrary, why ? why : "unknown error");
-            return c;
-        }
-        std::string& e = c.error;
-        const bool all = bind(lib, c.global_init, "curl_global_init", e) &&
-                         bind(lib, c.multi_init, "curl_multi_init", e) &&
-                         bind(lib, c.multi_wakeup, "curl_multi_wakeup", e) &&
-                         bind(lib, c.multi_cleanup, "curl_multi_cleanup", e) &&
-                         bind(lib, c.multi_add_handle, "curl_multi_add_handle", e) &&
-                         bind(lib, c.multi_remove_handle, "curl_multi_remove_handle", e) &&
-                         bind(lib, c.multi_perform, "curl_multi_perform", e) &&
-                         bind(lib, c.multi_poll, "curl_multi_poll", e) &&
-                         bind(lib, c.multi_info_read, "curl_multi_info_read", e) &&
-                         bind(lib, c.easy_init, "curl_easy_init", e) &&
-                         bind(lib, c.easy_setopt, "curl_easy_setopt", e) &&
-                         bind(lib, c.easy_getinfo, "curl_easy_getinfo", e) &&
-                         bind(lib, c.easy_strerror, "curl_easy_strerror", e) &&
-                         bind(lib, c.easy_cleanup, "curl_easy_cleanup", e);
-        // Kept open for the rest of the run: handles and its global state outlive any one request.
+        SharedLibrary lib("libcurl.so.4");
+        const bool all =
+            lib.bind(c.global_init, "curl_global_init") && lib.bind(c.multi_init, "curl_multi_init") &&
+            lib.bind(c.multi_wakeup, "curl_multi_wakeup") &&
+            lib.bind(c.multi_cleanup, "curl_multi_cleanup") &&
+            lib.bind(c.multi_add_handle, "curl_multi_add_handle") &&
+            lib.bind(c.multi_remove_handle, "curl_multi_remove_handle") &&
+            lib.bind(c.multi_perform, "curl_multi_perform") && lib.bind(c.multi_poll, "curl_multi_poll") &&
+            lib.bind(c.multi_info_read, "curl_multi_info_read") && lib.bind(c.easy_init, "curl_easy_init") &&
+            lib.bind(c.easy_setopt, "curl_easy_setopt") && lib.bind(c.easy_getinfo, "curl_easy_getinfo") &&
+            lib.bind(c.easy_strerror, "curl_easy_strerror") && lib.bind(c.easy_cleanup, "curl_easy_cleanup");
+        c.error = lib.error();
         if (all) c.global_init(CURL_GLOBAL_DEFAULT);
         return c;
     }();
